@@ -1,0 +1,23 @@
+# The two commands of the README:
+#   make run [ROMS=DIR]   install what is missing, build, run the game
+#   make test             install what is missing, build, run every test
+BUILD ?= build/release
+ROMS ?= roms
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps configure
+
+deps:
+	@./tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/quorvel --rom-path $(ROMS)
+
+test: build
+	@./tools/run-tests.sh $(BUILD)

@@ -1,0 +1,16 @@
+// Placeholder until the execution core lands: time passes, nothing runs.
+#include "exec/cpu.h"
+#include "exec/exec.h"
+
+void exec_init(const entry_table_entry*, uint64_t, int) {}
+void exec_set_verify(int) {}
+void exec_run_until(int64_t target) {
+    cpu_state.run_target = target;
+    if (cpu_state.cycles < target) cpu_state.cycles = target;
+}
+void exec_clamp_run_target(int64_t cycle) {
+    if (cycle < cpu_state.run_target) cpu_state.run_target = cycle;
+}
+void exec_sync_irq() {}
+void exec_print_summary() {}
+int exec_dump_misses(const char*) { return 0; }

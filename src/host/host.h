@@ -1,0 +1,18 @@
+// The host layer as the frame loop sees it: window, input, pacing and live
+// sound through SDL (never touched in a headless run), the recording pipe,
+// WAV and PNG output, and the crash report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path);
+bool host_frame(const uint32_t* frame, uint8_t* inputs);
+void host_output_audio(const int16_t (*frames)[2], size_t count);
+void host_set_mute();
+void host_shutdown();
+
+int wav_open(const char* path);
+int png_write(const char* path, const uint32_t* pixels, int width, int height);
+
+void crash_report_install();

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs every CTest test of a build directory. Tests of the window need an X
+# server: when none is given in DISPLAY, a private Xvfb is started for the run.
+set -eu
+build=${1:-build/release}
+shift || true
+jobs=$(nproc)
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM
+
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+    display=":$(( $$ % 500 + 100 ))"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY="$display"
+    sleep 1
+fi
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
