@@ -19,3 +19,4 @@ void map_init(const map_config*) {}
 void map_reset() {}
 void io_init(int) {}
 void io_set_inputs(const uint8_t*) {}
+uint16_t bus_fetch16(uint32_t) { return 0xFFFF; }

@@ -1,5 +1,6 @@
 // Placeholder until the execution core lands: time passes, nothing runs.
 #include "exec/cpu.h"
+#include "exec/exec_internal.h"
 #include "exec/exec.h"
 
 void exec_init(const entry_table_entry*, uint64_t, int) {}
@@ -14,3 +15,9 @@ void exec_clamp_run_target(int64_t cycle) {
 void exec_sync_irq() {}
 void exec_print_summary() {}
 int exec_dump_misses(const char*) { return 0; }
+
+int interp_only;
+int verify_mode;
+int interp_live;
+uint32_t verify_replay_read(uint32_t, uint32_t) { return 0; }
+void verify_replay_write(uint32_t, uint32_t, uint32_t) {}
