@@ -8,8 +8,12 @@ int cpu_highest_pending_level() { return 0; }
 void cpu_reset() {}
 void cpu_take_exception(uint32_t, uint32_t) {}
 void cpu_write_sr(uint16_t) {}
-uint32_t cpu_read32(uint32_t) { return 0; }
-void cpu_write32(uint32_t, uint32_t) {}
+// Two word accesses, high word first, each through its own page.
+uint32_t cpu_read32(uint32_t address) { return (uint32_t)cpu_read16(address) << 16 | cpu_read16(address + 2); }
+void cpu_write32(uint32_t address, uint32_t value) {
+    cpu_write16(address, (uint16_t)(value >> 16));
+    cpu_write16(address + 2, (uint16_t)value);
+}
 
 uint16_t bus_read16_unpaged(uint32_t) { return 0xFFFF; }
 uint8_t bus_read8_unpaged(uint32_t) { return 0xFF; }

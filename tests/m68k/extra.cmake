@@ -5,7 +5,9 @@
 add_executable(m68k_vectors ${PROJECT_SOURCE_DIR}/tools/m68k_vectors/main.cpp)
 target_link_libraries(m68k_vectors PRIVATE m68k_kit)
 
-set(m68k_vector_dir ${PROJECT_SOURCE_DIR}/../shared/tests/m68000)
+set(QUORVEL_M68K_VECTORS ${PROJECT_SOURCE_DIR}/../shared/tests/m68000 CACHE PATH
+  "Directory of the external 68000 single-step vectors")
+set(m68k_vector_dir ${QUORVEL_M68K_VECTORS})
 if(EXISTS ${m68k_vector_dir})
   add_test(NAME m68k_vectors COMMAND m68k_vectors ${m68k_vector_dir})
   set_tests_properties(m68k_vectors PROPERTIES LABELS unit TIMEOUT 600)
