@@ -23,7 +23,7 @@ static uint32_t pop32() {
 
 // --- branches ---
 
-template <int OP>
+template <int OP, int COND>
 static void exec_branch8(const m68k_exec_entry& e) {
     uint32_t target = m68k.pc + (uint32_t)(int32_t)e.data;
     if constexpr (OP == OP_BSR) {
@@ -32,16 +32,16 @@ static void exec_branch8(const m68k_exec_entry& e) {
     } else if constexpr (OP == OP_BRA) {
         m68k.pc = target;
     } else {
-        if (m68k_test_cond(m68k, e.cond)) m68k.pc = target;
+        if (m68k_test_cond(m68k, COND)) m68k.pc = target;
         else m68k.cycles_left += CYCLES_BRANCH_NOT_TAKEN_BYTE_ADJUST;
     }
 }
 
-template <int OP>
-static void exec_branch16(const m68k_exec_entry& e) {
+template <int OP, int COND>
+static void exec_branch16(const m68k_exec_entry&) {
     uint32_t base = m68k.pc;
     if constexpr (OP == OP_BCC) {
-        if (!m68k_test_cond(m68k, e.cond)) {
+        if (!m68k_test_cond(m68k, COND)) {
             m68k.pc += 2;
             m68k.cycles_left += CYCLES_BRANCH_NOT_TAKEN_WORD_ADJUST;
             return;
@@ -52,8 +52,9 @@ static void exec_branch16(const m68k_exec_entry& e) {
     m68k.pc = target;
 }
 
+template <int COND>
 static void exec_dbcc(const m68k_exec_entry& e) {
-    if (m68k_test_cond(m68k, e.cond)) {
+    if (m68k_test_cond(m68k, COND)) {
         m68k.pc += 2;
         return;
     }
@@ -149,8 +150,11 @@ static void exec_exception_word(const m68k_exec_entry& e) {
 
 template <int OP>
 static m68k_handler select_branch(const m68k_instr& in) {
-    if (in.src_mode == EA_REL8) return &exec_branch8<OP>;
-    return &exec_branch16<OP>;
+    bool byte_displacement = in.src_mode == EA_REL8;
+    return m68k_pick_cond(in.cond, [&](auto cc) -> m68k_handler {
+        if (byte_displacement) return &exec_branch8<OP, decltype(cc)::value>;
+        return &exec_branch16<OP, decltype(cc)::value>;
+    });
 }
 
 m68k_handler m68k_select_flow(const m68k_instr& in) {
@@ -158,7 +162,8 @@ m68k_handler m68k_select_flow(const m68k_instr& in) {
     case OP_BRA: return select_branch<OP_BRA>(in);
     case OP_BSR: return select_branch<OP_BSR>(in);
     case OP_BCC: return select_branch<OP_BCC>(in);
-    case OP_DBCC: return &exec_dbcc;
+    case OP_DBCC:
+        return m68k_pick_cond(in.cond, [](auto cc) -> m68k_handler { return &exec_dbcc<decltype(cc)::value>; });
     case OP_JMP: return m68k_pick_mode(in.src_mode, [](auto sm) -> m68k_handler { return &exec_jmp<decltype(sm)::value>; });
     case OP_JSR: return m68k_pick_mode(in.src_mode, [](auto sm) -> m68k_handler { return &exec_jsr<decltype(sm)::value>; });
     case OP_RTS: return &exec_rts;

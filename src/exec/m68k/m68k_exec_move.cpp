@@ -196,12 +196,12 @@ static void exec_clr(const m68k_exec_entry& e) {
     m68k.flag_c = 0;
 }
 
-template <int DM>
+template <int DM, int COND>
 static void exec_scc(const m68k_exec_entry& e) {
-    bool holds = m68k_test_cond(m68k, e.cond);
+    bool holds = m68k_test_cond(m68k, COND);
     // The kit charges 6 for a true condition on a register (ST's base is 6).
-    if constexpr (DM == EA_DREG) {
-        if (holds && e.cond != CC_T) m68k.cycles_left -= 2;
+    if constexpr (DM == EA_DREG && COND != CC_T) {
+        if (holds) m68k.cycles_left -= 2;
     }
     m68k_write_ea<DM, 1>(e.dst_reg, holds ? 0xFF : 0x00);
 }
@@ -270,7 +270,11 @@ m68k_handler m68k_select_move(const m68k_instr& in) {
             });
         });
     case OP_SCC:
-        return m68k_pick_alterable(in.dst_mode, [](auto dm) -> m68k_handler { return &exec_scc<decltype(dm)::value>; });
+        return m68k_pick_cond(in.cond, [&](auto cc) {
+            return m68k_pick_alterable(in.dst_mode, [](auto dm) -> m68k_handler {
+                return &exec_scc<decltype(dm)::value, decltype(cc)::value>;
+            });
+        });
     default:
         return nullptr;
     }

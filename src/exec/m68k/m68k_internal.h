@@ -227,6 +227,29 @@ inline m68k_handler m68k_pick_size(int size, Fn fn) {
     }
 }
 
+// A condition code (Bcc, Scc, DBcc) as a constant, so that its test folds.
+template <class Fn>
+inline m68k_handler m68k_pick_cond(int cond, Fn fn) {
+    switch (cond & 15) {
+    case 0: return fn(m68k_const<0>{});
+    case 1: return fn(m68k_const<1>{});
+    case 2: return fn(m68k_const<2>{});
+    case 3: return fn(m68k_const<3>{});
+    case 4: return fn(m68k_const<4>{});
+    case 5: return fn(m68k_const<5>{});
+    case 6: return fn(m68k_const<6>{});
+    case 7: return fn(m68k_const<7>{});
+    case 8: return fn(m68k_const<8>{});
+    case 9: return fn(m68k_const<9>{});
+    case 10: return fn(m68k_const<10>{});
+    case 11: return fn(m68k_const<11>{});
+    case 12: return fn(m68k_const<12>{});
+    case 13: return fn(m68k_const<13>{});
+    case 14: return fn(m68k_const<14>{});
+    default: return fn(m68k_const<15>{});
+    }
+}
+
 // Any of the twelve effective-address modes.
 template <class Fn>
 inline m68k_handler m68k_pick_mode(int mode, Fn fn) {
