@@ -37,7 +37,7 @@ constexpr size_t ALT_STACK_BYTES = 64 * 1024;  // survives a stack overflow
 constexpr size_t SYMBOL_NAME_MAX = 256;
 constexpr size_t FILE_NAME_MAX = 512;
 constexpr size_t ADDR2LINE_OUTPUT_MAX = 64 * 1024;
-constexpr int ADDR2LINE_TIME_LIMIT_MS = 10000;
+constexpr int ADDR2LINE_TIME_LIMIT_MS = 5000;
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 
 struct frame_symbol {

@@ -94,6 +94,8 @@ struct host_audio_counters {
     int underruns;
 };
 host_audio_counters host_audio_stats();
+// A newly opened device starts paused with nothing fed.
+void host_audio_queue_reset();
 
 // --- output files (wav_writer.cpp, png_writer.cpp) ---
 void wav_write_header(FILE* file, uint32_t data_bytes);

@@ -47,7 +47,9 @@ static void open_audio() {
         fprintf(stderr, "warning: no sound: %s\n", SDL_GetError());
         SDL_CloseAudioDevice(host_audio_device);
         host_audio_device = 0;
+        return;
     }
+    host_audio_queue_reset();
     // The device stays paused as opened; the audio queue starts it once
     // enough sound is queued.
 }
@@ -91,6 +93,7 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
         return -1;
     }
     fullscreen_flag = fullscreen ? 1 : 0;
+    window_trace_count = 0;
     int w = scale * HOST_FRAME_WIDTH, h = scale * HOST_FRAME_HEIGHT;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (fullscreen_flag) {
