@@ -15,12 +15,12 @@ constexpr uint8_t ACCESS_READ = 0;
 constexpr uint8_t ACCESS_WRITE = 1;
 constexpr uint16_t UNMAPPED_FETCH = 0xFFFF;
 
-int recording;
-page_table saved_read_pages;
-page_table saved_write_pages;
+int recording;                  // 1 while a native block is being recorded
+page_table saved_read_pages;    // the real read map while recording
+page_table saved_write_pages;   // the real write map while recording
 static bus_access* access_log;  // the records, in access order; grown, never freed
-uint64_t access_count;
-uint64_t access_capacity;
+uint64_t access_count;          // records of the current recording
+uint64_t access_capacity;       // records allocated: 0, 4,096, then doubling
 
 // --- log ---
 
@@ -105,7 +105,7 @@ uint64_t bus_end_recording(const bus_access** log) {
 
 uint16_t bus_fetch16(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;
-    const uint8_t* page = (recording ? saved_read_pages : cpu_state.read_pages)[a >> 16];
+    const uint8_t* page = recording ? saved_read_pages[a >> 16] : cpu_state.read_pages[a >> 16];
     if (page) return (uint16_t)(page[a & 0xFFFF] << 8 | page[(a & 0xFFFF) + 1]);
     // No decoder is asked: fetching from a device must not disturb it.
     return UNMAPPED_FETCH;

@@ -20,7 +20,9 @@ static bool is_video_register(uint32_t address) {
     return (address & VIDEO_REGISTER_BLOCK_MASK) == VIDEO_REGISTER_BLOCK;
 }
 
-static bool is_palette(uint32_t address) { return address >= PALETTE_FIRST && address <= PALETTE_LAST; }
+static bool is_palette(uint32_t address) {
+    return address >= PALETTE_FIRST && address <= PALETTE_LAST;
+}
 
 static bool is_io_port(uint32_t address) { return address >= IO_FIRST && address <= IO_LAST; }
 

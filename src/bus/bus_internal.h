@@ -5,13 +5,13 @@
 
 #include "bus/bus.h"
 
-constexpr uint32_t PAGE_SIZE = 0x10000;  // one page of the page tables: 64 KB
-constexpr int PAGE_COUNT = 256;          // pages of the 24-bit address space
+constexpr uint32_t MAP_PAGE_SIZE = 0x10000;  // one page of the page tables: 64 KB
+constexpr int MAP_PAGE_COUNT = 256;          // pages of the 24-bit address space
 
 // --- memory map (memory_map.cpp) ---
-extern uint8_t work_ram[PAGE_SIZE];       // work RAM, mirrored through $100000-$1FFFFF
-extern uint8_t backup_ram[PAGE_SIZE];     // backup RAM, mirrored through $D00000-$DFFFFF
-extern uint8_t page0_overlay[PAGE_SIZE];  // program page 0 under the system ROM's 32 vectors
+extern uint8_t work_ram[MAP_PAGE_SIZE];       // work RAM, mirrored through $100000-$1FFFFF
+extern uint8_t backup_ram[MAP_PAGE_SIZE];     // backup RAM, mirrored through $D00000-$DFFFFF
+extern uint8_t page0_overlay[MAP_PAGE_SIZE];  // program page 0 under the system ROM's 32 vectors
 
 // --- access recorder (access_recorder.cpp) ---
 extern int recording;                     // 1 between bus_begin_recording and bus_end_recording

@@ -31,13 +31,14 @@ constexpr int64_t PULSE_SECONDS[4] = {1, 10, 30, 60};
 // Sakamoto's month offsets for the day of the week.
 constexpr int WEEKDAY_MONTH_OFFSETS[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
 
-uint8_t rtc_command;
-uint8_t rtc_mode;
-uint64_t rtc_shift;
-// Starts at its reset value so that reading the outputs can never divide by 0.
+uint8_t rtc_command;     // 4-bit command register, shifted in from bit 3
+uint8_t rtc_mode;        // command latched by the last strobe
+uint64_t rtc_shift;      // 48-bit time register; bit 0 is data out in shift mode
+// Half period of the time pulse in cycles. It starts at its reset value, not
+// 0, so that reading the outputs before io_init cannot divide by zero.
 int64_t rtc_tp_half_period = RESET_HALF_PERIOD;
-uint32_t rtc_clock_level;
-uint32_t rtc_strobe_level;
+uint32_t rtc_clock_level;   // clock line of the last control write
+uint32_t rtc_strobe_level;  // strobe line of the last control write
 
 // --- time source ---
 

@@ -21,13 +21,15 @@ constexpr int INPUT_P1_BUTTONS = 0, INPUT_P2_BUTTONS = 1, INPUT_P1_START = 2, IN
               INPUT_P1_SELECT = 4, INPUT_P2_SELECT = 5, INPUT_COIN1 = 6, INPUT_COIN2 = 7,
               INPUT_SERVICE = 8, INPUT_TEST = 9;
 
-uint8_t io_inputs[INPUT_RECORD_SIZE];
-int system_type;
+uint8_t io_inputs[INPUT_RECORD_SIZE];  // the frame's input record, latched once per frame
+int system_type;                        // bit 7 of $380000; start-up passes 1
 
 // --- port values ---
 
 // The board reads buttons active low; the input record holds them active high.
-static uint8_t released_bit(int input, int bit) { return io_inputs[input] ? 0 : (uint8_t)(1 << bit); }
+static uint8_t released_bit(int input, int bit) {
+    return io_inputs[input] ? 0 : (uint8_t)(1 << bit);
+}
 
 // $300081: bits 0-5 high, bit 6 low, bit 7 the test button.
 static uint8_t test_button_port() { return (uint8_t)(0x3F | released_bit(INPUT_TEST, 7)); }
@@ -86,7 +88,9 @@ void io_write8(uint32_t address, uint8_t value) {
     }
 }
 
-void io_set_inputs(const uint8_t* input_record) { memcpy(io_inputs, input_record, INPUT_RECORD_SIZE); }
+void io_set_inputs(const uint8_t* input_record) {
+    memcpy(io_inputs, input_record, INPUT_RECORD_SIZE);
+}
 
 void io_init(int type) {
     system_type = type;

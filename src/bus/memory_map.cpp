@@ -25,9 +25,9 @@ constexpr int BACKUP_RAM_FIRST_PAGE = 0xD0, BACKUP_RAM_LAST_PAGE = 0xDF;
 static map_config map_configuration;  // the configuration map_init was given
 static const uint8_t* program;        // program region as mapped: the caller's, or a padded copy
 static uint64_t program_size;         // its size, a whole number of pages
-uint8_t work_ram[PAGE_SIZE];
-uint8_t backup_ram[PAGE_SIZE];
-uint8_t page0_overlay[PAGE_SIZE];
+uint8_t work_ram[MAP_PAGE_SIZE];       // work RAM; survives resets
+uint8_t backup_ram[MAP_PAGE_SIZE];     // backup RAM; survives resets
+uint8_t page0_overlay[MAP_PAGE_SIZE];  // program page 0 with the system ROM's vectors on top
 
 // --- tables ---
 
@@ -45,15 +45,15 @@ static uint8_t* rom_page(const uint8_t* bytes) { return const_cast<uint8_t*>(byt
 // or all of a smaller region repeated.
 static uint8_t* fixed_program_page(int page) {
     uint64_t mirror = program_size < BANK_SIZE ? program_size : BANK_SIZE;
-    return rom_page(program + ((uint64_t)page * PAGE_SIZE) % mirror);
+    return rom_page(program + ((uint64_t)page * MAP_PAGE_SIZE) % mirror);
 }
 
 // A region that does not end on a page boundary would let a page pointer run
 // past its end, so it is mapped from a copy padded to whole pages (at least one).
 static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
                                            uint64_t* mapped_size) {
-    uint64_t padded = (size + PAGE_SIZE - 1) / PAGE_SIZE * PAGE_SIZE;
-    if (padded == 0) padded = PAGE_SIZE;
+    uint64_t padded = (size + MAP_PAGE_SIZE - 1) / MAP_PAGE_SIZE * MAP_PAGE_SIZE;
+    if (padded == 0) padded = MAP_PAGE_SIZE;
     *mapped_size = padded;
     if (padded == size) return region;
     uint8_t* copy = (uint8_t*)malloc(padded);
@@ -72,7 +72,10 @@ void map_remap_banked_pages() {
     uint8_t** table = read_table();
     for (int page = BANKED_FIRST_PAGE; page <= BANKED_LAST_PAGE; page++) {
         if (program_size > BANK_SIZE) {
-            uint64_t inside = cpu_state.bank_offset + (uint64_t)(page - BANKED_FIRST_PAGE) * PAGE_SIZE;
+            // Each page wraps by itself, so a banked part that is not a whole
+            // number of banks repeats inside a bank.
+            uint64_t inside =
+                cpu_state.bank_offset + (uint64_t)(page - BANKED_FIRST_PAGE) * MAP_PAGE_SIZE;
             table[page] = rom_page(program + BANK_SIZE + inside % (program_size - BANK_SIZE));
         } else {
             table[page] = fixed_program_page(page - BANKED_FIRST_PAGE);
@@ -111,7 +114,7 @@ void map_init(const map_config* config) {
     program = page_aligned_program(config->program, config->program_size, &program_size);
     uint8_t** reads = read_table();
     uint8_t** writes = write_table();
-    for (int n = 0; n < PAGE_COUNT; n++) {
+    for (int n = 0; n < MAP_PAGE_COUNT; n++) {
         reads[n] = nullptr;
         writes[n] = nullptr;
     }
@@ -122,10 +125,10 @@ void map_init(const map_config* config) {
     }
     // The 128 KB system ROM is two pages, repeated through $C00000-$CFFFFF.
     for (int n = SYSTEM_ROM_FIRST_PAGE; n <= SYSTEM_ROM_LAST_PAGE; n++)
-        reads[n] = rom_page(config->system_rom + (n & 1) * PAGE_SIZE);
+        reads[n] = rom_page(config->system_rom + (n & 1) * MAP_PAGE_SIZE);
     if (config->has_backup_ram)
         for (int n = BACKUP_RAM_FIRST_PAGE; n <= BACKUP_RAM_LAST_PAGE; n++) reads[n] = backup_ram;
-    memcpy(page0_overlay, program, PAGE_SIZE);
+    memcpy(page0_overlay, program, MAP_PAGE_SIZE);
     memcpy(page0_overlay, config->system_rom, VECTOR_TABLE_BYTES);
     map_reset();
 }

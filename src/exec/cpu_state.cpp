@@ -19,8 +19,8 @@ cpu_state_t cpu_state;
 
 uint16_t cpu_compose_sr() {
     const cpu_state_t& s = cpu_state;
-    return (uint16_t)(s.flag_t << 15 | s.flag_s << 13 | s.int_mask << SR_MASK_SHIFT | s.flag_x << 4 |
-                      s.flag_n << 3 | s.flag_z << 2 | s.flag_v << 1 | s.flag_c);
+    return (uint16_t)(s.flag_t << 15 | s.flag_s << 13 | s.int_mask << SR_MASK_SHIFT |
+                      s.flag_x << 4 | s.flag_n << 3 | s.flag_z << 2 | s.flag_v << 1 | s.flag_c);
 }
 
 int cpu_highest_pending_level() {
@@ -66,8 +66,8 @@ void cpu_write32(uint32_t address, uint32_t value) {
 void cpu_reset() {
     cpu_state.other_sp = 0;
     cpu_state.pc = 0;
-    cpu_state.flag_x = cpu_state.flag_n = cpu_state.flag_z = cpu_state.flag_v = cpu_state.flag_c = 0;
-    cpu_state.flag_t = 0;
+    cpu_state.flag_x = cpu_state.flag_n = cpu_state.flag_z = 0;
+    cpu_state.flag_v = cpu_state.flag_c = cpu_state.flag_t = 0;
     cpu_state.flag_s = 1;
     cpu_state.int_mask = 7;
     for (int i = 0; i < 8; i++) {

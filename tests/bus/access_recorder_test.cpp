@@ -18,10 +18,12 @@ static void PrintTo(const bus_access& a, std::ostream* out) {
 
 namespace {
 
-std::vector<uint8_t*> snapshot(const page_table& table) { return {table, table + PAGE_COUNT}; }
+std::vector<uint8_t*> snapshot(const page_table& table) {
+    return {table, table + MAP_PAGE_COUNT};
+}
 
 bool table_is_empty(const page_table& table) {
-    for (int n = 0; n < PAGE_COUNT; n++)
+    for (int n = 0; n < MAP_PAGE_COUNT; n++)
         if (table[n]) return false;
     return true;
 }

@@ -32,7 +32,8 @@ TEST_F(MemoryMap, ReadsAfterStartUp) {
         {0x000001, SYSTEM, 0x00},         // odd word address: the word below
     };
     for (const MappedRead& row : rows) {
-        uint16_t expected = row.source == SYSTEM ? system_word(row.offset) : program_word(row.offset);
+        uint16_t expected =
+            row.source == SYSTEM ? system_word(row.offset) : program_word(row.offset);
         EXPECT_EQ(cpu_read16(row.address), expected) << std::hex << row.address;
     }
     EXPECT_EQ(cpu_read8(0x000081), program[0x81]);

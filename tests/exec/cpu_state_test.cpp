@@ -21,8 +21,8 @@ TEST_F(CpuState, ResetLoadsTheVectorsAndKeepsTheCounters) {
     for (int i = 0; i < 8; i++) cpu_state.d[i] = cpu_state.a[i] = 0x11111111u * (i + 1);
     cpu_state.other_sp = 0x1234;
     cpu_state.pc = 0x5678;
-    cpu_state.flag_x = cpu_state.flag_n = cpu_state.flag_z = cpu_state.flag_v = cpu_state.flag_c = 1;
-    cpu_state.flag_t = 1;
+    cpu_state.flag_x = cpu_state.flag_n = cpu_state.flag_z = 1;
+    cpu_state.flag_v = cpu_state.flag_c = cpu_state.flag_t = 1;
     cpu_state.flag_s = 0;
     cpu_state.int_mask = 2;
     cpu_state.stopped = 1;
@@ -63,9 +63,12 @@ struct ExceptionCase {
 
 TEST_F(CpuState, ExceptionFrames) {
     const ExceptionCase rows[] = {
-        {0, 0x10E000, 0x10F000, 0x10EFFA, 0x10EFFA, 0x10E000},  // user: supervisor stack from other_sp
-        {1, 0x10F000, 0x10E000, 0x10EFFA, 0x10EFFA, 0x10E000},  // supervisor: other_sp untouched
-        {1, 0x10F001, 0x10E000, 0x10EFFA, 0x10EFFB, 0x10E000},  // odd A7: even frame, A7 keeps bit 0
+        // user: the supervisor stack comes from other_sp, which keeps the user A7
+        {0, 0x10E000, 0x10F000, 0x10EFFA, 0x10EFFA, 0x10E000},
+        // supervisor: other_sp untouched
+        {1, 0x10F000, 0x10E000, 0x10EFFA, 0x10EFFA, 0x10E000},
+        // odd A7: the frame at the even addresses below, A7 keeps its bit 0
+        {1, 0x10F001, 0x10E000, 0x10EFFA, 0x10EFFB, 0x10E000},
     };
     const uint32_t return_address = 0x00123456;
     for (const ExceptionCase& row : rows) {
@@ -74,8 +77,8 @@ TEST_F(CpuState, ExceptionFrames) {
         cpu_state.other_sp = row.other_sp;
         cpu_state.flag_t = 1;
         cpu_state.int_mask = 3;
-        cpu_state.flag_x = 1, cpu_state.flag_n = 0, cpu_state.flag_z = 1, cpu_state.flag_v = 0,
-        cpu_state.flag_c = 1;
+        cpu_state.flag_x = cpu_state.flag_z = cpu_state.flag_c = 1;
+        cpu_state.flag_n = cpu_state.flag_v = 0;
         uint16_t old_sr = cpu_compose_sr();
         cpu_state.cycles = 1000;
         cpu_state.instruction_count = 9;

@@ -60,8 +60,10 @@ TEST_F(BusDecode, SlowPathTable) {
         // I/O: bytes, the even half first.
         {READ16, 0x3E0000, (uint32_t)(io_even << 8 | io_odd),
          {call("io_read8", 0x3E0000, io_even), call("io_read8", 0x3E0001, io_odd)}},
-        {READ8, 0x320001, io_read_value(0x320001), {call("io_read8", 0x320001, io_read_value(0x320001))}},
-        {WRITE16, 0x300000, 0x1234, {call("io_write8", 0x300000, 0x12), call("io_write8", 0x300001, 0x34)}},
+        {READ8, 0x320001, io_read_value(0x320001),
+         {call("io_read8", 0x320001, io_read_value(0x320001))}},
+        {WRITE16, 0x300000, 0x1234,
+         {call("io_write8", 0x300000, 0x12), call("io_write8", 0x300001, 0x34)}},
         {WRITE8, 0x3A0003, 0x77, {call("io_write8", 0x3A0003, 0x77)}},
         {WRITE8, 0x3FFFFF, 0x01, {call("io_write8", 0x3FFFFF, 0x01)}},
         // Open bus: nobody is asked, writes vanish.
