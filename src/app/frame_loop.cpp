@@ -9,6 +9,8 @@
 #include "sound/sound.h"
 #include "video/video.h"
 
+static const int SYSTEM_SOURCE = 1;  // fix tiles and sound program of the system ROM
+
 int64_t frame_start_cycle;     // cycle at which the current frame began
 int64_t watchdog_deadline;     // cycle at which the watchdog resets the machine
 int16_t audio_frames[AUDIO_FRAMES_MAX][2];  // one frame's sound on its way to the host
@@ -19,8 +21,6 @@ const machine_hooks run_default_hooks = {
     run_machine_reset, video_render_line, vreg_vblank,
 };
 machine_hooks run_hooks = run_default_hooks;  // what the schedule calls
-
-static const int SYSTEM_SOURCE = 1;  // fix tiles and sound program of the system ROM
 
 // --- watchdog ---
 
