@@ -116,14 +116,18 @@ TEST_F(MemoryMap, ConfiguredBankRegister) {
 }
 
 TEST_F(MemoryMap, SmallProgramMirrorsWithoutBanks) {
-    build_map(MEGABYTE / 2);
-    cpu_write8(0x2FFFF1, 1);
-    EXPECT_EQ(cpu_state.bank_offset, 0u);
-    EXPECT_EQ(cpu_read16(0x200000), program_word(0));  // no vector overlay in the window
-    EXPECT_EQ(cpu_read16(0x000000), system_word(0));
+    for (uint64_t size : {MEGABYTE, MEGABYTE / 2}) {
+        build_map(size);
+        cpu_write8(0x2FFFF1, 1);
+        cpu_write16(0x2FFFF0, 3);
+        EXPECT_EQ(cpu_state.bank_offset, 0u);
+        EXPECT_EQ(cpu_read16(0x000000), system_word(0));
+        EXPECT_EQ(cpu_read16(0x200000), program_word(0));  // no vector overlay in the window
+        EXPECT_EQ(cpu_read16(0x280000), program_word(0x80000 % size));
+        EXPECT_EQ(cpu_read16(0x2F0000), program_word(0xF0000 % size));
+        EXPECT_EQ(cpu_read16(0x0F0000), program_word(0xF0000 % size));
+    }
     EXPECT_EQ(cpu_read16(0x080000), program_word(0));  // the overlay is on page 0 only
-    EXPECT_EQ(cpu_read16(0x090000), program_word(0x10000));
-    EXPECT_EQ(cpu_read16(0x2F0000), program_word(0x70000));
 }
 
 // A region that does not end on a page boundary must not let a page run past
