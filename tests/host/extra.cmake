@@ -8,5 +8,10 @@ gtest_discover_tests(test_host_x11 PROPERTIES LABELS unit RESOURCE_LOCK x_displa
 add_executable(crash_demo ${CMAKE_CURRENT_LIST_DIR}/crash/crash_demo.cpp)
 target_link_libraries(crash_demo PRIVATE quorvel_core)
 target_compile_options(crash_demo PRIVATE -fno-optimize-sibling-calls)
+if(QUORVEL_SANITIZE)
+  # Its faults are on purpose: let them reach the crash report instead of
+  # being caught as undefined behaviour first.
+  target_compile_options(crash_demo PRIVATE -fno-sanitize=undefined)
+endif()
 add_dependencies(test_host crash_demo)
 target_compile_definitions(test_host PRIVATE CRASH_DEMO_PATH="$<TARGET_FILE:crash_demo>")
