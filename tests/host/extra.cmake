@@ -15,3 +15,11 @@ if(QUORVEL_SANITIZE)
 endif()
 add_dependencies(test_host crash_demo)
 target_compile_definitions(test_host PRIVATE CRASH_DEMO_PATH="$<TARGET_FILE:crash_demo>")
+
+# Whole runs of quorvel: a window under X closed with Esc, and a headless run
+# with every output file at once. One at a time for the shared screen.
+add_executable(test_host_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/quorvel_host_e2e_test.cpp)
+target_link_libraries(test_host_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_host_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+add_dependencies(test_host_e2e quorvel)
+gtest_discover_tests(test_host_e2e PROPERTIES LABELS e2e RESOURCE_LOCK x_display DISCOVERY_TIMEOUT 60)

@@ -53,11 +53,11 @@ struct run_result {
     std::string err;
 };
 
-// Runs a program found through PATH with the given arguments (no shell), its
-// standard output and error captured through files in dir.
+// Starts a program found through PATH with the given arguments (no shell),
+// its standard output and error going to files in dir; -1 if it cannot start.
 // extra_env holds "NAME=value" entries that replace or add to our environment.
-inline run_result run_program(const std::vector<std::string>& args, const std::string& dir,
-                              const std::vector<std::string>& extra_env = {}) {
+inline pid_t spawn_program(const std::vector<std::string>& args, const std::string& dir,
+                           const std::vector<std::string>& extra_env = {}) {
     std::vector<std::string> env_text(extra_env);
     for (char** entry = environ; *entry; entry++) {
         std::string text(*entry);
@@ -80,14 +80,24 @@ inline run_result run_program(const std::vector<std::string>& args, const std::s
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;
-    run_result result = {-1, "", ""};
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        waitpid(child, &result.status, 0);
-        result.out = read_text(out_path);
-        result.err = read_text(err_path);
-    }
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// Waits for a program started by spawn_program and collects its output.
+inline run_result finish_program(pid_t child, const std::string& dir) {
+    run_result result = {-1, "", ""};
+    if (child <= 0) return result;
+    waitpid(child, &result.status, 0);
+    result.out = read_text(dir + "/child.out");
+    result.err = read_text(dir + "/child.err");
     return result;
+}
+
+inline run_result run_program(const std::vector<std::string>& args, const std::string& dir,
+                              const std::vector<std::string>& extra_env = {}) {
+    return finish_program(spawn_program(args, dir, extra_env), dir);
 }
 
 inline bool exited_zero(const run_result& result) {
