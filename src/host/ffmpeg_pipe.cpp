@@ -55,7 +55,7 @@ static int spawn_with_stdin(int read_end, const char* output_path, pid_t* child)
     return result == 0 ? 0 : -1;
 }
 
-FILE* ffmpeg_start(const char* output_path, pid_t* child) {
+FILE* ffmpeg_pipe_open(const char* output_path, pid_t* child) {
     // A reader that has gone (ffmpeg died) must only end the recording, not
     // the run: writes then fail with EPIPE instead of raising the signal.
     signal(SIGPIPE, SIG_IGN);
@@ -79,7 +79,7 @@ FILE* ffmpeg_start(const char* output_path, pid_t* child) {
     return stream;
 }
 
-void ffmpeg_finish(FILE* pipe, pid_t child) {
+void ffmpeg_pipe_close(FILE* pipe, pid_t child) {
     fclose(pipe);
     if (child <= 0) return;
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {

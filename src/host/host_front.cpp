@@ -23,7 +23,7 @@ int host_init(const char* title, int scale, int fullscreen, int headless_run, co
     // The pipe comes first and does not depend on the headless switch: a
     // headless run records too.
     if (record_path) {
-        recording_pipe = ffmpeg_start(record_path, &recording_child);
+        recording_pipe = ffmpeg_pipe_open(record_path, &recording_child);
         if (!recording_pipe) {
             fprintf(stderr, "error: cannot start ffmpeg for --record\n");
             return -1;
@@ -55,7 +55,7 @@ void host_front_reset() {
 
 void host_shutdown() {
     if (recording_pipe) {
-        ffmpeg_finish(recording_pipe, recording_child);
+        ffmpeg_pipe_close(recording_pipe, recording_child);
         recording_pipe = nullptr;
         recording_child = -1;
     }

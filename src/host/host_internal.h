@@ -110,6 +110,6 @@ int png_write_chunk(FILE* file, const char* type, const uint8_t* data, uint32_t 
 
 // --- the recording pipe to ffmpeg (ffmpeg_pipe.cpp) ---
 // Starts ffmpeg reading raw frames from a pipe; the stream is the pipe's write end.
-FILE* ffmpeg_start(const char* output_path, pid_t* child);
+FILE* ffmpeg_pipe_open(const char* output_path, pid_t* child);
 // Closes the pipe and waits for the child to finish its file.
-void ffmpeg_finish(FILE* pipe, pid_t child);
+void ffmpeg_pipe_close(FILE* pipe, pid_t child);
