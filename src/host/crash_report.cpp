@@ -303,7 +303,7 @@ static void crash_signal_handler(int signal_number, siginfo_t*, void* context) {
     if (report_started.exchange(1) == 0) {
         const ucontext_t* fault = static_cast<const ucontext_t*>(context);
         void* fault_pc = reinterpret_cast<void*>(fault->uc_mcontext.gregs[REG_RIP]);
-        fflush(stderr);
+        // No stdio here: the fault may have come while stdio held its lock.
         print_report(signal_number, fault_pc);
     }
     // End by the same signal, with its default action, so the parent sees

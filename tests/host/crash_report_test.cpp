@@ -82,6 +82,15 @@ TEST_F(CrashReport, DeepStackPrintsExactlyThirtyTwoFrames) {
     for (size_t i = 1; i < frames.size(); i++) EXPECT_EQ(frames[i].rfind("  crash_recurse  ", 0), 0u) << frames[i];
 }
 
+TEST_F(CrashReport, StackOverflowIsReportedFromItsOwnStack) {
+    run_result r = crash("overflow");
+    EXPECT_TRUE(killed_by(r, SIGSEGV));
+    EXPECT_EQ(r.err.rfind("\n*** crash: exception 0000000B at 0x", 0), 0u) << r.err;
+    std::vector<std::string> frames = frames_of(r.err);
+    ASSERT_EQ(frames.size(), 32u) << r.err;
+    for (const std::string& frame : frames) EXPECT_EQ(frame.rfind("  crash_overflow  ", 0), 0u) << frame;
+}
+
 TEST_F(CrashReport, EachFatalSignalIsReportedWithItsNumber) {
     struct signal_case {
         const char* mode;

@@ -3,6 +3,7 @@
 //   segv    null write three calls deep    deep   the same 40 calls deep
 //   fpe     integer division by zero       ill    jump into code without symbols
 //   bus     read of a mapped page past the end of its file
+//   overflow  endless recursion until the stack runs out
 //   abort   abort(), which is no crash and gets no report
 // It prints "fault line N" (the line of the faulting statement) on standard
 // output first, so the test can check the reported file and line.
@@ -47,6 +48,15 @@ NO_INLINE void crash_recurse(int depth) {
     asm volatile("" ::: "memory");
 }
 
+volatile int crash_overflow_limit = 1 << 30;  // never reached: the stack runs out first
+
+NO_INLINE int crash_overflow(int depth) {
+    volatile char pad[256];
+    pad[0] = char(depth);
+    if (depth >= crash_overflow_limit) return pad[0];
+    return crash_overflow(depth + 1) + pad[0];
+}
+
 NO_INLINE void crash_divide(int value) {
     crash_sink = value / crash_divisor;
     asm volatile("" ::: "memory");
@@ -81,6 +91,7 @@ int main(int argc, char** argv) {
     else if (!strcmp(mode, "fpe")) crash_divide(7);
     else if (!strcmp(mode, "ill")) crash_in_anonymous_code();
     else if (!strcmp(mode, "bus")) crash_bus_error();
+    else if (!strcmp(mode, "overflow")) crash_sink = crash_overflow(0);
     else if (!strcmp(mode, "abort")) abort();
     return 0;
 }
