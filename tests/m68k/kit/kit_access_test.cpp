@@ -13,6 +13,8 @@ struct access_case {
 void set(int reg, uint32_t value) { interp_set_reg(reg, value); }
 constexpr int D0 = INTERP_REG_D0, A0 = INTERP_REG_A0;
 
+void PrintTo(const access_case& c, std::ostream* os) { *os << c.name; }
+
 class KitAccess : public KitTest, public ::testing::WithParamInterface<access_case> {};
 
 TEST_P(KitAccess, CallsTheCallbacksInOrder) {

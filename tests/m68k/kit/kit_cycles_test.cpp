@@ -15,6 +15,8 @@ void set(int reg, uint32_t value) { interp_set_reg(reg, value); }
 constexpr int D0 = INTERP_REG_D0, A0 = INTERP_REG_A0, SR = INTERP_REG_SR;
 void none() {}
 
+void PrintTo(const cycles_case& c, std::ostream* os) { *os << c.name; }
+
 class KitCycles : public KitTest, public ::testing::WithParamInterface<cycles_case> {};
 
 TEST_P(KitCycles, ChargesTheTableTime) {

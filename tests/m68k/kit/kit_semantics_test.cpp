@@ -40,6 +40,10 @@ uint32_t apply(const helper_case& c, flags& f) {
     }
 }
 
+void PrintTo(const helper_case& c, std::ostream* os) {
+    *os << "helper " << c.h << " (" << c.a << ", " << c.b << ")";
+}
+
 class Semantics : public ::testing::TestWithParam<helper_case> {};
 
 TEST_P(Semantics, ResultAndFlags) {
