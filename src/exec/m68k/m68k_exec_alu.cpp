@@ -32,37 +32,40 @@ static constexpr int base_op(int op) {
 // --- <ea>,Dn and Dn,<ea> ---
 
 template <int OP, int SM, int SIZE>
-static void exec_ea_to_dreg(const m68k_exec_entry& e) {
-    uint32_t src = m68k_read_ea<SM, SIZE>(e.src_reg);
+static m68k_step exec_ea_to_dreg(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
     uint32_t dst = m68k.r[e.dst_reg];
     if constexpr (OP == OP_CMP) m68k_cmp<SIZE>(m68k, src, dst);
     else m68k_set_dreg<SIZE>(e.dst_reg, apply<OP, SIZE>(src, dst));
+    return m68k_next(pc);
 }
 
 template <int OP, int DM, int SIZE>
-static void exec_dreg_to_ea(const m68k_exec_entry& e) {
+static m68k_step exec_dreg_to_ea(const m68k_exec_entry& e, uint32_t pc) {
     uint32_t src = m68k.r[e.src_reg];
     m68k_rmw<DM, SIZE> dst(e.dst_reg);
-    uint32_t d = dst.read();
+    uint32_t d = dst.read(pc);
     dst.write(apply<OP, SIZE>(src, d));
+    return m68k_next(pc);
 }
 
 // --- immediate and quick forms ---
 
 template <int OP, int DM, int SIZE>
-static void exec_immediate(const m68k_exec_entry& e) {
-    uint32_t src = m68k_read_ea<EA_IMM, SIZE>(0);
+static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read_ea<EA_IMM, SIZE>(0, pc);
     if constexpr (OP == OP_CMP) {
-        m68k_cmp<SIZE>(m68k, src, m68k_read_ea<DM, SIZE>(e.dst_reg));
+        m68k_cmp<SIZE>(m68k, src, m68k_read_ea<DM, SIZE>(e.dst_reg, pc));
     } else {
         m68k_rmw<DM, SIZE> dst(e.dst_reg);
-        uint32_t d = dst.read();
+        uint32_t d = dst.read(pc);
         dst.write(apply<OP, SIZE>(src, d));
     }
+    return m68k_next(pc);
 }
 
 template <int OP, int DM, int SIZE>
-static void exec_quick(const m68k_exec_entry& e) {
+static m68k_step exec_quick(const m68k_exec_entry& e, uint32_t pc) {
     uint32_t src = (uint32_t)e.data;
     if constexpr (DM == EA_AREG) {
         // On an address register: all 32 bits, no flags, whatever the size.
@@ -70,15 +73,16 @@ static void exec_quick(const m68k_exec_entry& e) {
         else m68k.r[8 + e.dst_reg] -= src;
     } else {
         m68k_rmw<DM, SIZE> dst(e.dst_reg);
-        uint32_t d = dst.read();
+        uint32_t d = dst.read(pc);
         dst.write(apply<OP, SIZE>(src, d));
     }
+    return m68k_next(pc);
 }
 
 // ANDI, ORI, EORI to CCR: the five condition codes only.
 template <int OP>
-static void exec_immediate_to_ccr(const m68k_exec_entry&) {
-    uint32_t imm = m68k_fetch16() & 0xFF;
+static m68k_step exec_immediate_to_ccr(const m68k_exec_entry&, uint32_t pc) {
+    uint32_t imm = m68k_fetch16(pc) & 0xFF;
     uint32_t ccr = (uint32_t)(m68k.flag_x << 4 | m68k.flag_n << 3 | m68k.flag_z << 2 | m68k.flag_v << 1 | m68k.flag_c);
     if constexpr (OP == OP_AND) ccr &= imm;
     else if constexpr (OP == OP_OR) ccr |= imm;
@@ -88,31 +92,30 @@ static void exec_immediate_to_ccr(const m68k_exec_entry&) {
     m68k.flag_z = (ccr >> 2) & 1;
     m68k.flag_v = (ccr >> 1) & 1;
     m68k.flag_c = ccr & 1;
+    return m68k_next(pc);
 }
 
 template <int OP>
-static void exec_immediate_to_sr(const m68k_exec_entry& e) {
-    if (!m68k.flag_s) {
-        m68k_instruction_exception(e, VECTOR_PRIVILEGE, m68k.pc - 2, CYCLES_EXCEPTION);
-        return;
-    }
-    uint32_t imm = m68k_fetch16();
+static m68k_step exec_immediate_to_sr(const m68k_exec_entry& e, uint32_t pc) {
+    if (!m68k.flag_s) return m68k_instruction_exception(e, VECTOR_PRIVILEGE, pc - 2, CYCLES_EXCEPTION);
+    uint32_t imm = m68k_fetch16(pc);
     uint32_t sr = m68k_compose_sr();
     if constexpr (OP == OP_AND) sr &= imm;
     else if constexpr (OP == OP_OR) sr |= imm;
     else sr ^= imm;
-    m68k_write_sr((uint16_t)sr);
+    return m68k_write_sr((uint16_t)sr, pc);
 }
 
 // --- address register destinations: ADDA, SUBA, CMPA ---
 
 template <int OP, int SM, int SIZE>
-static void exec_address(const m68k_exec_entry& e) {
-    uint32_t src = m68k_sign_extend<SIZE>(m68k_read_ea<SM, SIZE>(e.src_reg));
+static m68k_step exec_address(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_sign_extend<SIZE>(m68k_read_ea<SM, SIZE>(e.src_reg, pc));
     uint32_t& an = m68k.r[8 + e.dst_reg];
     if constexpr (OP == OP_ADDA) an += src;
     else if constexpr (OP == OP_SUBA) an -= src;
     else m68k_cmp<4>(m68k, src, an);
+    return m68k_next(pc);
 }
 
 // --- ADDX, SUBX, CMPM ---
@@ -124,51 +127,57 @@ static uint32_t apply_extended(uint32_t src, uint32_t dst) {
 }
 
 template <int OP, int SIZE>
-static void exec_extended_registers(const m68k_exec_entry& e) {
+static m68k_step exec_extended_registers(const m68k_exec_entry& e, uint32_t pc) {
     m68k_set_dreg<SIZE>(e.dst_reg, apply_extended<OP, SIZE>(m68k.r[e.src_reg], m68k.r[e.dst_reg]));
+    return m68k_next(pc);
 }
 
 // -(Ay),-(Ax): the source is read first, then the destination, then written.
 template <int OP, int SIZE>
-static void exec_extended_memory(const m68k_exec_entry& e) {
-    uint32_t src = m68k_read<SIZE>(m68k_ea_address<EA_PREDEC, SIZE>(e.src_reg));
-    uint32_t a = m68k_ea_address<EA_PREDEC, SIZE>(e.dst_reg);
+static m68k_step exec_extended_memory(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read<SIZE>(m68k_ea_address<EA_PREDEC, SIZE>(e.src_reg, pc));
+    uint32_t a = m68k_ea_address<EA_PREDEC, SIZE>(e.dst_reg, pc);
     uint32_t dst = m68k_read<SIZE>(a);
     m68k_write<SIZE>(a, apply_extended<OP, SIZE>(src, dst));
+    return m68k_next(pc);
 }
 
 template <int SIZE>
-static void exec_cmpm(const m68k_exec_entry& e) {
-    uint32_t src = m68k_read_ea<EA_POSTINC, SIZE>(e.src_reg);
-    uint32_t dst = m68k_read_ea<EA_POSTINC, SIZE>(e.dst_reg);
+static m68k_step exec_cmpm(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read_ea<EA_POSTINC, SIZE>(e.src_reg, pc);
+    uint32_t dst = m68k_read_ea<EA_POSTINC, SIZE>(e.dst_reg, pc);
     m68k_cmp<SIZE>(m68k, src, dst);
+    return m68k_next(pc);
 }
 
 // --- one-operand instructions ---
 
 template <int OP, int DM, int SIZE>
-static void exec_unary(const m68k_exec_entry& e) {
+static m68k_step exec_unary(const m68k_exec_entry& e, uint32_t pc) {
     m68k_rmw<DM, SIZE> dst(e.dst_reg);
-    uint32_t d = dst.read();
+    uint32_t d = dst.read(pc);
     uint32_t res;
     if constexpr (OP == OP_NEG) res = m68k_neg<SIZE>(m68k, d);
     else if constexpr (OP == OP_NEGX) res = m68k_negx<SIZE>(m68k, d);
     else res = m68k_logic<SIZE>(m68k, ~d);  // OP_NOT
     dst.write(res);
+    return m68k_next(pc);
 }
 
 template <int DM, int SIZE>
-static void exec_tst(const m68k_exec_entry& e) {
-    m68k_logic<SIZE>(m68k, m68k_read_ea<DM, SIZE>(e.dst_reg));
+static m68k_step exec_tst(const m68k_exec_entry& e, uint32_t pc) {
+    m68k_logic<SIZE>(m68k, m68k_read_ea<DM, SIZE>(e.dst_reg, pc));
+    return m68k_next(pc);
 }
 
 template <int SIZE>
-static void exec_ext(const m68k_exec_entry& e) {
+static m68k_step exec_ext(const m68k_exec_entry& e, uint32_t pc) {
     uint32_t v = m68k.r[e.dst_reg];
     if constexpr (SIZE == 2) v = (uint32_t)(int32_t)(int8_t)v;
     else v = (uint32_t)(int32_t)(int16_t)v;
     m68k_set_dreg<SIZE>(e.dst_reg, v);
     m68k_logic<SIZE>(m68k, v);
+    return m68k_next(pc);
 }
 
 // --- multiply and divide ---
@@ -176,42 +185,41 @@ static void exec_ext(const m68k_exec_entry& e) {
 // MULU adds 2 per 1 bit of the source word; MULS 2 per change between
 // neighbouring bits of the source word with a 0 appended below bit 0.
 template <int OP, int SM>
-static void exec_multiply(const m68k_exec_entry& e) {
-    uint32_t src = m68k_read_ea<SM, 2>(e.src_reg);
+static m68k_step exec_multiply(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read_ea<SM, 2>(e.src_reg, pc);
     uint32_t& dn = m68k.r[e.dst_reg];
     if constexpr (OP == OP_MULU) {
-        m68k.cycles_left -= 2 * std::popcount(src);
         dn = m68k_mulu(m68k, (uint16_t)src, (uint16_t)dn);
+        return m68k_next(pc, 2 * std::popcount(src));
     } else {
-        m68k.cycles_left -= 2 * std::popcount((src ^ (src << 1)) & 0xFFFF);
         dn = m68k_muls(m68k, (uint16_t)src, (uint16_t)dn);
+        return m68k_next(pc, 2 * std::popcount((src ^ (src << 1)) & 0xFFFF));
     }
 }
 
 template <int OP, int SM>
-static void exec_divide(const m68k_exec_entry& e) {
-    uint32_t src = m68k_read_ea<SM, 2>(e.src_reg);
-    if (src == 0) {
-        m68k_instruction_exception(e, VECTOR_ZERO_DIVIDE, m68k.pc, CYCLES_ZERO_DIVIDE);
-        return;
-    }
+static m68k_step exec_divide(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read_ea<SM, 2>(e.src_reg, pc);
+    if (src == 0) return m68k_instruction_exception(e, VECTOR_ZERO_DIVIDE, pc, CYCLES_ZERO_DIVIDE);
     uint32_t& dn = m68k.r[e.dst_reg];
     if constexpr (OP == OP_DIVU) dn = m68k_divu(m68k, dn, (uint16_t)src);
     else dn = m68k_divs(m68k, dn, (uint16_t)src);
+    return m68k_next(pc);
 }
 
 // CHK: Z from the register, V = C = 0 always; N only when it traps.
 template <int SM>
-static void exec_chk(const m68k_exec_entry& e) {
-    int32_t bound = (int16_t)m68k_read_ea<SM, 2>(e.src_reg);
+static m68k_step exec_chk(const m68k_exec_entry& e, uint32_t pc) {
+    int32_t bound = (int16_t)m68k_read_ea<SM, 2>(e.src_reg, pc);
     int32_t dn = (int16_t)m68k.r[e.dst_reg];
     m68k.flag_z = dn == 0;
     m68k.flag_v = 0;
     m68k.flag_c = 0;
     if (dn < 0 || dn > bound) {
         m68k.flag_n = dn < 0;
-        m68k_instruction_exception(e, VECTOR_CHK, m68k.pc, CYCLES_CHK_TRAP);
+        return m68k_instruction_exception(e, VECTOR_CHK, pc, CYCLES_CHK_TRAP);
     }
+    return m68k_next(pc);
 }
 
 // --- selection ---

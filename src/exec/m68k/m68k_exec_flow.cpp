@@ -3,12 +3,14 @@
 // exception of their own (ILLEGAL, undefined, line A, line F).
 #include "exec/m68k/m68k_internal.h"
 
-// Bcc charges: 10 taken; not taken 8 with a byte displacement, 12 with a word.
-constexpr int CYCLES_BRANCH_NOT_TAKEN_BYTE_ADJUST = 2;
-constexpr int CYCLES_BRANCH_NOT_TAKEN_WORD_ADJUST = -2;
-// DBcc charges: 12 when the condition holds; 10 when it branches; 14 when the counter expires.
-constexpr int CYCLES_DBCC_TAKEN_ADJUST = 2;
-constexpr int CYCLES_DBCC_EXPIRED_ADJUST = -2;
+// Bcc charges: 10 taken (the base charge); not taken 8 with a byte
+// displacement, 12 with a word.
+constexpr int CYCLES_BRANCH_NOT_TAKEN_BYTE_EXTRA = -2;
+constexpr int CYCLES_BRANCH_NOT_TAKEN_WORD_EXTRA = 2;
+// DBcc charges: 12 when the condition holds (the base charge); 10 when it
+// branches; 14 when the counter expires.
+constexpr int CYCLES_DBCC_TAKEN_EXTRA = -2;
+constexpr int CYCLES_DBCC_EXPIRED_EXTRA = 2;
 
 static void push32(uint32_t value) {
     m68k.r[15] -= 4;
@@ -21,129 +23,123 @@ static uint32_t pop32() {
     return v;
 }
 
-// --- branches ---
+// --- branches: the displacement counts from the address after the opcode ---
 
 template <int OP, int COND>
-static void exec_branch8(const m68k_exec_entry& e) {
-    uint32_t target = m68k.pc + (uint32_t)(int32_t)e.data;
+static m68k_step exec_branch8(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t target = pc + (uint32_t)(int32_t)e.data;
     if constexpr (OP == OP_BSR) {
-        push32(m68k.pc);
-        m68k.pc = target;
+        push32(pc);
+        return m68k_next(target);
     } else if constexpr (OP == OP_BRA) {
-        m68k.pc = target;
+        return m68k_next(target);
     } else {
-        if (m68k_test_cond(m68k, COND)) m68k.pc = target;
-        else m68k.cycles_left += CYCLES_BRANCH_NOT_TAKEN_BYTE_ADJUST;
+        if (m68k_test_cond(m68k, COND)) return m68k_next(target);
+        return m68k_next(pc, CYCLES_BRANCH_NOT_TAKEN_BYTE_EXTRA);
     }
 }
 
 template <int OP, int COND>
-static void exec_branch16(const m68k_exec_entry&) {
-    uint32_t base = m68k.pc;
+static m68k_step exec_branch16(const m68k_exec_entry&, uint32_t pc) {
     if constexpr (OP == OP_BCC) {
-        if (!m68k_test_cond(m68k, COND)) {
-            m68k.pc += 2;
-            m68k.cycles_left += CYCLES_BRANCH_NOT_TAKEN_WORD_ADJUST;
-            return;
-        }
+        if (!m68k_test_cond(m68k, COND)) return m68k_next(pc + 2, CYCLES_BRANCH_NOT_TAKEN_WORD_EXTRA);
     }
-    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16();
-    if constexpr (OP == OP_BSR) push32(m68k.pc);
-    m68k.pc = target;
+    uint32_t base = pc;
+    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
+    if constexpr (OP == OP_BSR) push32(pc);
+    return m68k_next(target);
 }
 
 template <int COND>
-static void exec_dbcc(const m68k_exec_entry& e) {
-    if (m68k_test_cond(m68k, COND)) {
-        m68k.pc += 2;
-        return;
-    }
+static m68k_step exec_dbcc(const m68k_exec_entry& e, uint32_t pc) {
+    if (m68k_test_cond(m68k, COND)) return m68k_next(pc + 2);
     uint32_t& dn = m68k.r[e.src_reg];
     uint32_t count = (dn - 1) & 0xFFFF;
     dn = (dn & 0xFFFF0000u) | count;
-    if (count == 0xFFFF) {
-        m68k.pc += 2;
-        m68k.cycles_left += CYCLES_DBCC_EXPIRED_ADJUST;
-        return;
-    }
-    uint32_t base = m68k.pc;
-    m68k.pc = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16();
-    m68k.cycles_left += CYCLES_DBCC_TAKEN_ADJUST;
+    if (count == 0xFFFF) return m68k_next(pc + 2, CYCLES_DBCC_EXPIRED_EXTRA);
+    uint32_t base = pc;
+    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
+    return m68k_next(target, CYCLES_DBCC_TAKEN_EXTRA);
 }
 
 // --- jumps, calls, returns ---
 
 template <int SM>
-static void exec_jmp(const m68k_exec_entry& e) {
-    m68k.pc = m68k_ea_address<SM, 4>(e.src_reg);
+static m68k_step exec_jmp(const m68k_exec_entry& e, uint32_t pc) {
+    return m68k_next(m68k_ea_address<SM, 4>(e.src_reg, pc));
 }
 
 template <int SM>
-static void exec_jsr(const m68k_exec_entry& e) {
-    uint32_t target = m68k_ea_address<SM, 4>(e.src_reg);
-    push32(m68k.pc);
-    m68k.pc = target;
+static m68k_step exec_jsr(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t target = m68k_ea_address<SM, 4>(e.src_reg, pc);
+    push32(pc);
+    return m68k_next(target);
 }
 
-static void exec_rts(const m68k_exec_entry&) { m68k.pc = pop32(); }
+static m68k_step exec_rts(const m68k_exec_entry&, uint32_t) { return m68k_next(pop32()); }
 
-static void exec_rtr(const m68k_exec_entry&) {
+static m68k_step exec_rtr(const m68k_exec_entry&, uint32_t) {
     uint32_t ccr = m68k_read<2>(m68k.r[15]);
     m68k.r[15] += 2;
-    m68k.pc = pop32();
+    uint32_t pc = pop32();
     m68k.flag_x = (ccr >> 4) & 1;
     m68k.flag_n = (ccr >> 3) & 1;
     m68k.flag_z = (ccr >> 2) & 1;
     m68k.flag_v = (ccr >> 1) & 1;
     m68k.flag_c = ccr & 1;
+    return m68k_next(pc);
 }
 
-static bool privilege_violation(const m68k_exec_entry& e) {
-    if (m68k.flag_s) return false;
-    m68k_instruction_exception(e, VECTOR_PRIVILEGE, m68k.pc - 2, CYCLES_EXCEPTION);
-    return true;
+// A privileged instruction in user state: vector 8 with its own address.
+static m68k_step privilege_violation(const m68k_exec_entry& e, uint32_t pc) {
+    return m68k_instruction_exception(e, VECTOR_PRIVILEGE, pc - 2, CYCLES_EXCEPTION);
 }
 
 // Both words come from the stack that is active before the SR is written.
-static void exec_rte(const m68k_exec_entry& e) {
-    if (privilege_violation(e)) return;
+static m68k_step exec_rte(const m68k_exec_entry& e, uint32_t pc) {
+    if (!m68k.flag_s) return privilege_violation(e, pc);
     uint32_t sr = m68k_read<2>(m68k.r[15]);
     m68k.r[15] += 2;
-    m68k.pc = pop32();
-    m68k_write_sr((uint16_t)sr);
+    uint32_t target = pop32();
+    return m68k_write_sr((uint16_t)sr, target);
 }
 
 // --- traps and the processor's own state ---
 
-static void exec_trap(const m68k_exec_entry& e) {
-    m68k_instruction_exception(e, VECTOR_TRAP_BASE + e.data, m68k.pc, CYCLES_EXCEPTION);
+static m68k_step exec_trap(const m68k_exec_entry& e, uint32_t pc) {
+    return m68k_instruction_exception(e, VECTOR_TRAP_BASE + e.data, pc, CYCLES_EXCEPTION);
 }
 
-static void exec_trapv(const m68k_exec_entry& e) {
-    if (m68k.flag_v) m68k_instruction_exception(e, VECTOR_TRAPV, m68k.pc, CYCLES_EXCEPTION);
+static m68k_step exec_trapv(const m68k_exec_entry& e, uint32_t pc) {
+    if (m68k.flag_v) return m68k_instruction_exception(e, VECTOR_TRAPV, pc, CYCLES_EXCEPTION);
+    return m68k_next(pc);
 }
 
-static void exec_nop(const m68k_exec_entry&) {}
+static m68k_step exec_nop(const m68k_exec_entry&, uint32_t pc) { return m68k_next(pc); }
 
 // STOP loads the SR and waits; an interrupt the new mask lets through is
 // taken at once, otherwise the execute ends here.
-static void exec_stop(const m68k_exec_entry& e) {
-    if (privilege_violation(e)) return;
-    uint16_t sr = (uint16_t)m68k_fetch16();
+static m68k_step exec_stop(const m68k_exec_entry& e, uint32_t pc) {
+    if (!m68k.flag_s) return privilege_violation(e, pc);
+    uint16_t sr = (uint16_t)m68k_fetch16(pc);
     m68k.stopped = 1;
-    m68k_write_sr(sr);
+    m68k_step step = m68k_write_sr(sr, pc);
     if (m68k.stopped) m68k_end_slice();
+    return step;
 }
 
 // RESET drives the reset line of the other chips; nothing outside the kit
 // listens to it here.
-static void exec_reset(const m68k_exec_entry& e) { privilege_violation(e); }
+static m68k_step exec_reset(const m68k_exec_entry& e, uint32_t pc) {
+    if (!m68k.flag_s) return privilege_violation(e, pc);
+    return m68k_next(pc);
+}
 
 // --- words that raise their own exception, with the word's address ---
 
 template <int VECTOR>
-static void exec_exception_word(const m68k_exec_entry& e) {
-    m68k_instruction_exception(e, VECTOR, m68k.pc - 2, CYCLES_EXCEPTION);
+static m68k_step exec_exception_word(const m68k_exec_entry& e, uint32_t pc) {
+    return m68k_instruction_exception(e, VECTOR, pc - 2, CYCLES_EXCEPTION);
 }
 
 // --- selection ---

@@ -19,18 +19,19 @@ static inline uint32_t shift(uint32_t v, unsigned n) {
 // On a data register, by an immediate count (1-8) or by a register's low six
 // bits; each step of the count costs 2.
 template <int OP, int SIZE, bool REGISTER_COUNT>
-static void exec_shift_register(const m68k_exec_entry& e) {
+static m68k_step exec_shift_register(const m68k_exec_entry& e, uint32_t pc) {
     unsigned n = REGISTER_COUNT ? (m68k.r[e.src_reg] & 63) : (unsigned)e.data;
-    m68k.cycles_left -= 2 * (int)n;
     m68k_set_dreg<SIZE>(e.dst_reg, shift<OP, SIZE>(m68k.r[e.dst_reg], n));
+    return m68k_next(pc, 2 * (int)n);
 }
 
 // On a memory word, by one bit.
 template <int OP, int DM>
-static void exec_shift_memory(const m68k_exec_entry& e) {
+static m68k_step exec_shift_memory(const m68k_exec_entry& e, uint32_t pc) {
     m68k_rmw<DM, 2> dst(e.dst_reg);
-    uint32_t v = dst.read();
+    uint32_t v = dst.read(pc);
     dst.write(shift<OP, 2>(v, 1));
+    return m68k_next(pc);
 }
 
 // --- bit instructions ---
@@ -45,19 +46,20 @@ static inline uint32_t bit_apply(uint32_t v, unsigned bit) {
 // The bit number comes from the immediate byte or a data register; it counts
 // modulo 32 on a register and modulo 8 on a memory byte.
 template <int OP, int DM, bool IMMEDIATE_BIT>
-static void exec_bit(const m68k_exec_entry& e) {
-    unsigned bit = IMMEDIATE_BIT ? (m68k_fetch16() & 0xFF) : m68k.r[e.src_reg];
+static m68k_step exec_bit(const m68k_exec_entry& e, uint32_t pc) {
+    unsigned bit = IMMEDIATE_BIT ? (m68k_fetch16(pc) & 0xFF) : m68k.r[e.src_reg];
     if constexpr (DM == EA_DREG) {
         bit &= 31;
         if constexpr (OP == OP_BTST) m68k_btst(m68k, m68k.r[e.dst_reg], bit);
         else m68k.r[e.dst_reg] = bit_apply<OP>(m68k.r[e.dst_reg], bit);
     } else if constexpr (OP == OP_BTST) {
-        m68k_btst(m68k, m68k_read_ea<DM, 1>(e.dst_reg), bit & 7);
+        m68k_btst(m68k, m68k_read_ea<DM, 1>(e.dst_reg, pc), bit & 7);
     } else {
         m68k_rmw<DM, 1> dst(e.dst_reg);
-        uint32_t v = dst.read();
+        uint32_t v = dst.read(pc);
         dst.write(bit_apply<OP>(v, bit & 7));
     }
+    return m68k_next(pc);
 }
 
 // --- decimal arithmetic ---
@@ -69,35 +71,39 @@ static inline uint8_t bcd_apply(uint8_t src, uint8_t dst) {
 }
 
 template <int OP>
-static void exec_bcd_registers(const m68k_exec_entry& e) {
+static m68k_step exec_bcd_registers(const m68k_exec_entry& e, uint32_t pc) {
     m68k_set_dreg<1>(e.dst_reg, bcd_apply<OP>((uint8_t)m68k.r[e.src_reg], (uint8_t)m68k.r[e.dst_reg]));
+    return m68k_next(pc);
 }
 
 // -(Ay),-(Ax): source read first, then the destination, then the write.
 template <int OP>
-static void exec_bcd_memory(const m68k_exec_entry& e) {
-    uint8_t src = (uint8_t)m68k_read<1>(m68k_ea_address<EA_PREDEC, 1>(e.src_reg));
-    uint32_t a = m68k_ea_address<EA_PREDEC, 1>(e.dst_reg);
+static m68k_step exec_bcd_memory(const m68k_exec_entry& e, uint32_t pc) {
+    uint8_t src = (uint8_t)m68k_read<1>(m68k_ea_address<EA_PREDEC, 1>(e.src_reg, pc));
+    uint32_t a = m68k_ea_address<EA_PREDEC, 1>(e.dst_reg, pc);
     uint8_t dst = (uint8_t)m68k_read<1>(a);
     m68k_write<1>(a, bcd_apply<OP>(src, dst));
+    return m68k_next(pc);
 }
 
 // NBCD writes nothing when the result is the unchanged $9A case.
 template <int DM>
-static void exec_nbcd(const m68k_exec_entry& e) {
+static m68k_step exec_nbcd(const m68k_exec_entry& e, uint32_t pc) {
     m68k_rmw<DM, 1> dst(e.dst_reg);
     uint8_t res;
-    if (m68k_nbcd(m68k, (uint8_t)dst.read(), &res)) dst.write(res);
+    if (m68k_nbcd(m68k, (uint8_t)dst.read(pc), &res)) dst.write(res);
+    return m68k_next(pc);
 }
 
 // --- TAS: byte read, flags from it, written back with bit 7 set ---
 
 template <int DM>
-static void exec_tas(const m68k_exec_entry& e) {
+static m68k_step exec_tas(const m68k_exec_entry& e, uint32_t pc) {
     m68k_rmw<DM, 1> dst(e.dst_reg);
-    uint32_t v = dst.read();
+    uint32_t v = dst.read(pc);
     m68k_logic<1>(m68k, v);
     dst.write(v | 0x80);
+    return m68k_next(pc);
 }
 
 // --- selection ---

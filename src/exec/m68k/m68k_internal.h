@@ -13,7 +13,8 @@
 // The kit's own copy of the processor state.
 struct m68k_registers {
     uint32_t r[16];     // D0-D7, then A0-A7; r[15] is the active stack pointer
-    uint32_t pc;        // all 32 bits kept; fetches use the low 24
+    uint32_t pc;        // all 32 bits kept; fetches use the low 24 (the execute loop
+                        // keeps the running PC in a register and stores it here at its end)
     uint32_t other_sp;  // the inactive stack pointer (USP while S = 1, SSP while S = 0)
     uint8_t flag_x, flag_n, flag_z, flag_v, flag_c;  // condition codes, 0 or 1
     uint8_t flag_s;     // supervisor bit
@@ -21,16 +22,28 @@ struct m68k_registers {
     uint8_t int_mask;   // interrupt mask 0-7
     int stopped;        // non-zero after STOP until an interrupt is taken
     int irq_level;      // interrupt level requested by the system, 0-7
-    int cycles_left;    // budget left in the running execute (may go negative)
-    int cycles_budget;  // budget the running execute was given (lowered by end_timeslice)
+    int slice_ended;    // the running execute returns after the current instruction
 };
 
 extern m68k_registers m68k;
 
+// What a handler returns: the address of the next instruction in the low 32
+// bits and the cycles charged beyond the base charge (signed) in the high 32.
+// Both travel in a register, so the execute loop keeps the PC and its cycle
+// count out of memory.
+typedef uint64_t m68k_step;
+
+inline m68k_step m68k_next(uint32_t pc, int extra_cycles = 0) {
+    return (uint64_t)(uint32_t)extra_cycles << 32 | pc;
+}
+inline uint32_t m68k_step_pc(m68k_step s) { return (uint32_t)s; }
+inline int m68k_step_cycles(m68k_step s) { return (int32_t)(uint32_t)(s >> 32); }
+
 // One entry of the handler table: the handler picked for the opcode's record,
-// its base charge, and the record's operand fields the handler needs.
+// its base charge, and the record's operand fields the handler needs. A
+// handler gets the address after the opcode word.
 struct m68k_exec_entry;
-typedef void (*m68k_handler)(const m68k_exec_entry& e);
+typedef m68k_step (*m68k_handler)(const m68k_exec_entry& e, uint32_t pc);
 struct m68k_exec_entry {
     m68k_handler handler;
     uint8_t cycles;    // base charge
@@ -64,28 +77,30 @@ constexpr int CYCLES_INTERRUPT = 44;
 // --- shared operations of the kit (m68k_interp.cpp) ---
 
 uint16_t m68k_compose_sr();
-// An SR write made by an instruction: moves the stack pointers when S
-// changes, then takes an interrupt that the new mask lets through.
-void m68k_write_sr(uint16_t sr);
-// Exception processing: supervisor state, push PC then SR, load the vector.
-void m68k_exception(int vector, uint32_t pushed_pc);
+// An SR write made by an instruction whose next address is `pc`: moves the
+// stack pointers when S changes, then takes an interrupt that the new mask
+// lets through (continuing at its handler, 44 cycles more).
+m68k_step m68k_write_sr(uint16_t sr, uint32_t pc);
+// Exception processing: supervisor state, push PC then SR, load the vector;
+// returns the handler's address (also left in m68k.pc).
+uint32_t m68k_exception(int vector, uint32_t pushed_pc);
 // An instruction that ends in an exception: its base charge is taken back
 // and the exception's own cost charged instead.
-void m68k_instruction_exception(const m68k_exec_entry& e, int vector, uint32_t pushed_pc, int cost);
+m68k_step m68k_instruction_exception(const m68k_exec_entry& e, int vector, uint32_t pushed_pc, int cost);
 // Ends the running execute after the current instruction.
 void m68k_end_slice();
 
 // --- instruction stream ---
 
-inline uint32_t m68k_fetch16() {
-    uint32_t v = interp_read_imm16(m68k.pc & M68K_ADDRESS_MASK);
-    m68k.pc += 2;
+inline uint32_t m68k_fetch16(uint32_t& pc) {
+    uint32_t v = interp_read_imm16(pc & M68K_ADDRESS_MASK);
+    pc += 2;
     return v;
 }
 
-inline uint32_t m68k_fetch32() {
-    uint32_t v = interp_read_imm32(m68k.pc & M68K_ADDRESS_MASK);
-    m68k.pc += 4;
+inline uint32_t m68k_fetch32(uint32_t& pc) {
+    uint32_t v = interp_read_imm32(pc & M68K_ADDRESS_MASK);
+    pc += 4;
     return v;
 }
 
@@ -132,8 +147,8 @@ inline uint32_t m68k_address_step(int reg) {
 // --- effective addresses ---
 
 // d8(base,Xn) from the brief extension word.
-inline uint32_t m68k_index_address(uint32_t base) {
-    uint32_t ext = m68k_fetch16();
+inline uint32_t m68k_index_address(uint32_t base, uint32_t& pc) {
+    uint32_t ext = m68k_fetch16(pc);
     uint32_t index = m68k.r[(ext >> 12) & 15];
     if (!(ext & 0x0800)) index = (uint32_t)(int32_t)(int16_t)index;
     return base + (uint32_t)(int32_t)(int8_t)ext + index;
@@ -141,7 +156,7 @@ inline uint32_t m68k_index_address(uint32_t base) {
 
 // The address of a memory operand, with the register step of (An)+ / -(An).
 template <int MODE, int SIZE>
-inline uint32_t m68k_ea_address(int reg) {
+inline uint32_t m68k_ea_address(int reg, uint32_t& pc) {
     if constexpr (MODE == EA_IND) {
         return m68k.r[8 + reg];
     } else if constexpr (MODE == EA_POSTINC) {
@@ -154,18 +169,18 @@ inline uint32_t m68k_ea_address(int reg) {
         return a;
     } else if constexpr (MODE == EA_DISP) {
         uint32_t base = m68k.r[8 + reg];
-        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16();
+        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
     } else if constexpr (MODE == EA_INDEX) {
-        return m68k_index_address(m68k.r[8 + reg]);
+        return m68k_index_address(m68k.r[8 + reg], pc);
     } else if constexpr (MODE == EA_ABSW) {
-        return (uint32_t)(int32_t)(int16_t)m68k_fetch16();
+        return (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
     } else if constexpr (MODE == EA_ABSL) {
-        return m68k_fetch32();
+        return m68k_fetch32(pc);
     } else if constexpr (MODE == EA_PCDISP) {
-        uint32_t base = m68k.pc;
-        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16();
+        uint32_t base = pc;
+        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
     } else if constexpr (MODE == EA_PCINDEX) {
-        return m68k_index_address(m68k.pc);
+        return m68k_index_address(pc, pc);
     } else {
         return 0;
     }
@@ -176,22 +191,22 @@ constexpr bool m68k_is_memory_mode = MODE >= EA_IND && MODE <= EA_PCINDEX;
 
 // The value of a source operand of the size (zero-extended).
 template <int MODE, int SIZE>
-inline uint32_t m68k_read_ea(int reg) {
+inline uint32_t m68k_read_ea(int reg, uint32_t& pc) {
     constexpr uint32_t mask = m68k_size_mask<SIZE>;
     if constexpr (MODE == EA_DREG) return m68k.r[reg] & mask;
     else if constexpr (MODE == EA_AREG) return m68k.r[8 + reg] & mask;
     else if constexpr (MODE == EA_IMM) {
-        if constexpr (SIZE == 4) return m68k_fetch32();
-        else return m68k_fetch16() & mask;
-    } else return m68k_read<SIZE>(m68k_ea_address<MODE, SIZE>(reg));
+        if constexpr (SIZE == 4) return m68k_fetch32(pc);
+        else return m68k_fetch16(pc) & mask;
+    } else return m68k_read<SIZE>(m68k_ea_address<MODE, SIZE>(reg, pc));
 }
 
 // Writes a destination operand of the size that was not read first.
 template <int MODE, int SIZE>
-inline void m68k_write_ea(int reg, uint32_t value) {
+inline void m68k_write_ea(int reg, uint32_t& pc, uint32_t value) {
     if constexpr (MODE == EA_DREG) m68k_set_dreg<SIZE>(reg, value);
     else if constexpr (MODE == EA_AREG) m68k.r[8 + reg] = value;
-    else if constexpr (m68k_is_memory_mode<MODE>) m68k_write<SIZE>(m68k_ea_address<MODE, SIZE>(reg), value);
+    else if constexpr (m68k_is_memory_mode<MODE>) m68k_write<SIZE>(m68k_ea_address<MODE, SIZE>(reg, pc), value);
 }
 
 // A read-modify-write operand: the address is computed once, by read().
@@ -200,10 +215,10 @@ struct m68k_rmw {
     int reg;
     uint32_t address = 0;
     explicit m68k_rmw(int r) : reg(r) {}
-    uint32_t read() {
+    uint32_t read(uint32_t& pc) {
         if constexpr (MODE == EA_DREG) return m68k.r[reg] & m68k_size_mask<SIZE>;
         else {
-            address = m68k_ea_address<MODE, SIZE>(reg);
+            address = m68k_ea_address<MODE, SIZE>(reg, pc);
             return m68k_read<SIZE>(address);
         }
     }

@@ -32,7 +32,7 @@ static void split_sr(uint16_t sr) {
 
 // --- exceptions and interrupts ---
 
-void m68k_exception(int vector, uint32_t pushed_pc) {
+uint32_t m68k_exception(int vector, uint32_t pushed_pc) {
     uint16_t old = m68k_compose_sr();
     if (!m68k.flag_s) {
         uint32_t usp = m68k.r[15];
@@ -48,25 +48,25 @@ void m68k_exception(int vector, uint32_t pushed_pc) {
     m68k.r[15] -= 2;
     m68k_write<2>(m68k.r[15], old);
     m68k.pc = m68k_read<4>((uint32_t)vector * 4);
+    return m68k.pc;
 }
 
-void m68k_instruction_exception(const m68k_exec_entry& e, int vector, uint32_t pushed_pc, int cost) {
-    m68k.cycles_left += e.cycles - cost;
-    m68k_exception(vector, pushed_pc);
+m68k_step m68k_instruction_exception(const m68k_exec_entry& e, int vector, uint32_t pushed_pc, int cost) {
+    return m68k_next(m68k_exception(vector, pushed_pc), cost - e.cycles);
 }
 
-// Takes the requested interrupt when its level is above the mask.
-static bool check_interrupt() {
+// Takes the requested interrupt when its level is above the mask, with `pc`
+// as the address to return to; m68k.pc is then the handler's address.
+static bool check_interrupt(uint32_t pc) {
     int level = m68k.irq_level;
     if (level <= m68k.int_mask) return false;
     m68k.stopped = 0;
-    m68k_exception(VECTOR_AUTOVECTOR_BASE + level, m68k.pc);
+    m68k_exception(VECTOR_AUTOVECTOR_BASE + level, pc);
     m68k.int_mask = (uint8_t)level;
-    m68k.cycles_left -= CYCLES_INTERRUPT;
     return true;
 }
 
-void m68k_write_sr(uint16_t sr) {
+m68k_step m68k_write_sr(uint16_t sr, uint32_t pc) {
     uint8_t s = (sr >> 13) & 1;
     if (s != m68k.flag_s) {
         uint32_t sp = m68k.r[15];
@@ -74,13 +74,11 @@ void m68k_write_sr(uint16_t sr) {
         m68k.other_sp = sp;
     }
     split_sr(sr);
-    check_interrupt();
+    if (check_interrupt(pc)) return m68k_next(m68k.pc, CYCLES_INTERRUPT);
+    return m68k_next(pc);
 }
 
-void m68k_end_slice() {
-    m68k.cycles_budget -= m68k.cycles_left;
-    m68k.cycles_left = 0;
-}
+void m68k_end_slice() { m68k.slice_ended = 1; }
 
 // --- handler table ---
 
@@ -159,14 +157,17 @@ void interp_set_stopped() { m68k.stopped = 1; }
 int interp_is_stopped() { return m68k.stopped ? 1 : 0; }
 
 int interp_execute(int cycles) {
-    m68k.cycles_budget = cycles;
-    m68k.cycles_left = cycles;
-    check_interrupt();
+    m68k.slice_ended = 0;
+    int used = 0;
+    if (check_interrupt(m68k.pc)) used = CYCLES_INTERRUPT;
     if (m68k.stopped) return cycles;  // waits out the whole budget
+    uint32_t pc = m68k.pc;
     do {
-        const m68k_exec_entry& e = exec_table[m68k_fetch16()];
-        m68k.cycles_left -= e.cycles;
-        e.handler(e);
-    } while (m68k.cycles_left > 0);
-    return m68k.cycles_budget - m68k.cycles_left;
+        const m68k_exec_entry& e = exec_table[m68k_fetch16(pc)];
+        m68k_step step = e.handler(e, pc);
+        pc = m68k_step_pc(step);
+        used += e.cycles + m68k_step_cycles(step);
+    } while (used < cycles && !m68k.slice_ended);
+    m68k.pc = pc;
+    return used;
 }
