@@ -156,6 +156,11 @@ void interp_clear_stopped() { m68k.stopped = 0; }
 void interp_set_stopped() { m68k.stopped = 1; }
 int interp_is_stopped() { return m68k.stopped ? 1 : 0; }
 
+// Runs whole instructions until at least `cycles` are used, one at least;
+// returns the cycles used. An interrupt above the mask is taken first (44
+// cycles, counted in); a processor that stays stopped lets the whole budget
+// pass. interp_end_timeslice and STOP end the run after the current
+// instruction.
 int interp_execute(int cycles) {
     m68k.slice_ended = 0;
     int used = 0;
