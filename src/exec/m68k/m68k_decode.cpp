@@ -234,7 +234,7 @@ static m68k_instr decode_line4(uint16_t w) {
         if (field == 3) {
             if (w == 0x4AFC) return make(OP_ILLEGAL, 0, EA_NONE, 0, EA_NONE, 0, 4);
             if (!is_data_alterable(ea)) return undefined_word();
-            return make(OP_TAS, 1, EA_NONE, 0, ea, reg, ea == EA_DREG ? 4 : 14 + EA_TIME_BW[ea]);
+            return make(OP_TAS, 1, EA_NONE, 0, ea, reg, ea == EA_DREG ? 4 : 10 + EA_TIME_BW[ea]);
         }
         if (!is_data_alterable(ea)) return undefined_word();
         return make(OP_TST, size_from_field(field), EA_NONE, 0, ea, reg, 4 + ea_time(ea, size_from_field(field)));
