@@ -80,13 +80,14 @@ uint16_t m68k_compose_sr();
 // An SR write made by an instruction whose next address is `pc`: moves the
 // stack pointers when S changes, then takes an interrupt that the new mask
 // lets through (continuing at its handler, 44 cycles more).
-m68k_step m68k_write_sr(uint16_t sr, uint32_t pc);
+[[gnu::noinline]] m68k_step m68k_write_sr(uint16_t sr, uint32_t pc);
 // Exception processing: supervisor state, push PC then SR, load the vector;
 // returns the handler's address (also left in m68k.pc).
-uint32_t m68k_exception(int vector, uint32_t pushed_pc);
+[[gnu::noinline, gnu::cold]] uint32_t m68k_exception(int vector, uint32_t pushed_pc);
 // An instruction that ends in an exception: its base charge is taken back
 // and the exception's own cost charged instead.
-m68k_step m68k_instruction_exception(const m68k_exec_entry& e, int vector, uint32_t pushed_pc, int cost);
+[[gnu::noinline, gnu::cold]] m68k_step m68k_instruction_exception(const m68k_exec_entry& e, int vector,
+                                                                  uint32_t pushed_pc, int cost);
 // Ends the running execute after the current instruction.
 void m68k_end_slice();
 
