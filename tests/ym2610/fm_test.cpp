@@ -128,6 +128,31 @@ TEST(YmFm, EnvelopeRatesDoubleEveryFourRateSteps) {
     EXPECT_NEAR(dr8, 11.9, 0.6);
 }
 
+TEST(YmFm, SustainLevelZeroGoesStraightToTheSustainRate) {
+    // With SL 0 the decay phase ends at once, even at decay rate 0, and the
+    // sustain rate D2R takes over; with SL above 0 and D2R the level holds.
+    const struct {
+        uint8_t sl_rr;
+        bool falls;
+    } cases[] = {{0x0F, true}, {0x1F, false}};
+    for (const auto& c : cases) {
+        ym_fixture f;
+        fm_sine_voice(f, 0, 618, 6);
+        fm_operator_voice v;
+        v.am_dr = 0;
+        v.sr = 12;
+        v.sl_rr = c.sl_rr;
+        fm_set_operator(f, 0, 0, v);
+        fm_key(f, 0, 0x1);
+        std::vector<double> e = envelope_of(ym_fixture::pick(f.run(55556), OUT_LEFT), WINDOW);
+        EXPECT_GT(e[1], FULL_SCALE_OPERATOR * 0.95);
+        if (c.falls)
+            EXPECT_LT(e.back(), e[1] * 0.1) << std::hex << int(c.sl_rr);
+        else
+            EXPECT_NEAR(e.back(), e[1], 2) << std::hex << int(c.sl_rr);
+    }
+}
+
 TEST(YmFm, KeyScalingRaisesTheRateWithThePitch) {
     // KS 3 adds the whole key code (16 at block 4, 28 at block 7) to the rate.
     auto slope = [](uint32_t block) {
