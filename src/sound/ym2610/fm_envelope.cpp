@@ -156,9 +156,9 @@ static void envelope_step(fm_operator& op, uint32_t counter) {
                 op.env += increment;
             }
             if (op.env > FM_ENV_SILENT) op.env = FM_ENV_SILENT;
-            if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
         }
     }
+    if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
     if (op.env_state != state || op.env >= FM_ENV_SILENT) fm_envelope_select(op);
     fm_envelope_update_attenuation(op);
 }
