@@ -51,6 +51,15 @@ TEST(YmChip, TimerWithoutEnableRaisesNoFlag) {
     EXPECT_TRUE(f.intf.irqs.empty());
 }
 
+TEST(YmChip, AStoppedTimerCannotOverflow) {
+    ym_fixture f;
+    f.w0(0x27, 0x0C); // enabled but not loaded
+    f.intf.engine->engine_timer_expired(0);
+    f.intf.engine->engine_timer_expired(1);
+    EXPECT_EQ(f.chip.read(0), 0);
+    EXPECT_TRUE(f.intf.irqs.empty());
+}
+
 TEST(YmChip, TimerPeriodLimits) {
     const struct {
         uint8_t a_high, a_low, b;
