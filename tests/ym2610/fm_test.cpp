@@ -424,4 +424,48 @@ TEST(YmFm, SsgEgRepeatsTheDecay) {
     EXPECT_NEAR(decibels(lowest / FULL_SCALE_OPERATOR), -48, 3);
 }
 
+TEST(YmFm, SsgEgShapesFollowTheManual) {
+    // Each shape's start (loud: a falling first cycle; quiet: a rising one)
+    // and what follows the first cycle: R repeats, H holds loud, L holds
+    // quiet (at -48 dB, where an SSG-EG cycle ends).
+    const struct {
+        uint8_t shape;
+        bool starts_loud;
+        char then;
+    } cases[] = {{0x8, true, 'R'},  {0x9, true, 'L'},  {0xA, true, 'R'},  {0xB, true, 'H'},
+                 {0xC, false, 'R'}, {0xD, false, 'H'}, {0xE, false, 'R'}, {0xF, false, 'L'}};
+    for (const auto& c : cases) {
+        ym_fixture f;
+        fm_sine_voice(f, 0, 618, 6);
+        fm_operator_voice v;
+        v.am_dr = 20;
+        v.sl_rr = 0xFF;
+        v.ssg_eg = c.shape;
+        fm_set_operator(f, 0, 0, v);
+        fm_key(f, 0, 0x1);
+        std::vector<double> e = envelope_of(ym_fixture::pick(f.run(55556), OUT_LEFT), 53);
+        auto db = [](double x) { return decibels(std::fmax(x, 1.0) / FULL_SCALE_OPERATOR); };
+        std::string label = "shape " + std::to_string(c.shape);
+        if (c.starts_loud)
+            EXPECT_GT(db(e[0]), -3) << label;
+        else
+            EXPECT_LT(db(e[0]), -30) << label;
+        double low = 0, high = -200;
+        for (size_t i = e.size() / 2; i < e.size(); i++) low = std::fmin(low, db(e[i])), high = std::fmax(high, db(e[i]));
+        switch (c.then) {
+        case 'R':
+            EXPECT_LT(low, -40) << label;
+            EXPECT_GT(high, -3) << label;
+            break;
+        case 'H':
+            EXPECT_GT(low, -1) << label;
+            break;
+        case 'L':
+            EXPECT_NEAR(low, -48, 3) << label;
+            EXPECT_NEAR(high, -48, 3) << label;
+            break;
+        }
+    }
+}
+
 } // namespace
