@@ -31,6 +31,11 @@ void interp_set_stopped();
 int interp_is_stopped();
 
 // Memory callbacks, defined outside the kit. Addresses arrive cut to 24 bits.
+#ifdef QUORVEL_KIT_SYSTEM_CALLBACKS
+// The system's build of the kit: the system's callbacks as inline definitions,
+// so that their fast paths expand inside the handlers.
+#include "exec/interp_callbacks.h"
+#else
 uint16_t interp_dasm_read16(uint32_t address);
 uint32_t interp_dasm_read32(uint32_t address);
 uint16_t interp_read_imm16(uint32_t address);
@@ -41,3 +46,4 @@ uint8_t interp_read8(uint32_t address);
 void interp_write16(uint32_t address, uint32_t value);
 void interp_write32(uint32_t address, uint32_t value);
 void interp_write8(uint32_t address, uint32_t value);
+#endif

@@ -33,11 +33,11 @@ extern m68k_registers m68k;
 // count out of memory.
 typedef uint64_t m68k_step;
 
-inline m68k_step m68k_next(uint32_t pc, int extra_cycles = 0) {
+[[gnu::always_inline]] inline m68k_step m68k_next(uint32_t pc, int extra_cycles = 0) {
     return (uint64_t)(uint32_t)extra_cycles << 32 | pc;
 }
-inline uint32_t m68k_step_pc(m68k_step s) { return (uint32_t)s; }
-inline int m68k_step_cycles(m68k_step s) { return (int32_t)(uint32_t)(s >> 32); }
+[[gnu::always_inline]] inline uint32_t m68k_step_pc(m68k_step s) { return (uint32_t)s; }
+[[gnu::always_inline]] inline int m68k_step_cycles(m68k_step s) { return (int32_t)(uint32_t)(s >> 32); }
 
 // One entry of the handler table: the handler picked for the opcode's record,
 // its base charge, and the record's operand fields the handler needs. A
@@ -93,13 +93,18 @@ void m68k_end_slice();
 
 // --- instruction stream ---
 
-inline uint32_t m68k_fetch16(uint32_t& pc) {
+// The access and effective-address helpers below are always expanded: the
+// handlers are many template instances in a few large files, and GCC's unit
+// growth limits otherwise leave these small helpers (and the system's inline
+// memory callbacks inside them) as calls, which cost more than the access.
+
+[[gnu::always_inline]] inline uint32_t m68k_fetch16(uint32_t& pc) {
     uint32_t v = interp_read_imm16(pc & M68K_ADDRESS_MASK);
     pc += 2;
     return v;
 }
 
-inline uint32_t m68k_fetch32(uint32_t& pc) {
+[[gnu::always_inline]] inline uint32_t m68k_fetch32(uint32_t& pc) {
     uint32_t v = interp_read_imm32(pc & M68K_ADDRESS_MASK);
     pc += 4;
     return v;
@@ -108,7 +113,7 @@ inline uint32_t m68k_fetch32(uint32_t& pc) {
 // --- data accesses: addresses cut to 24 bits, bit 0 kept ---
 
 template <int SIZE>
-inline uint32_t m68k_read(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t m68k_read(uint32_t address) {
     address &= M68K_ADDRESS_MASK;
     if constexpr (SIZE == 1) return interp_read8(address);
     else if constexpr (SIZE == 2) return interp_read16(address);
@@ -116,7 +121,7 @@ inline uint32_t m68k_read(uint32_t address) {
 }
 
 template <int SIZE>
-inline void m68k_write(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void m68k_write(uint32_t address, uint32_t value) {
     address &= M68K_ADDRESS_MASK;
     if constexpr (SIZE == 1) interp_write8(address, value & 0xFF);
     else if constexpr (SIZE == 2) interp_write16(address, value & 0xFFFF);
@@ -124,7 +129,7 @@ inline void m68k_write(uint32_t address, uint32_t value) {
 }
 
 // A long written low word first (MOVE.L and MOVEM.L to -(An)).
-inline void m68k_write32_low_first(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void m68k_write32_low_first(uint32_t address, uint32_t value) {
     interp_write16((address + 2) & M68K_ADDRESS_MASK, value & 0xFFFF);
     interp_write16(address & M68K_ADDRESS_MASK, value >> 16);
 }
@@ -132,7 +137,7 @@ inline void m68k_write32_low_first(uint32_t address, uint32_t value) {
 // --- registers ---
 
 template <int SIZE>
-inline void m68k_set_dreg(int reg, uint32_t value) {
+[[gnu::always_inline]] inline void m68k_set_dreg(int reg, uint32_t value) {
     constexpr uint32_t mask = m68k_size_mask<SIZE>;
     if constexpr (SIZE == 4) m68k.r[reg] = value;
     else m68k.r[reg] = (m68k.r[reg] & ~mask) | (value & mask);
@@ -140,7 +145,7 @@ inline void m68k_set_dreg(int reg, uint32_t value) {
 
 // (An)+ and -(An) step: the operand size, but 2 for a byte on A7.
 template <int SIZE>
-inline uint32_t m68k_address_step(int reg) {
+[[gnu::always_inline]] inline uint32_t m68k_address_step(int reg) {
     if constexpr (SIZE == 1) return reg == 7 ? 2 : 1;
     else return SIZE;
 }
@@ -148,7 +153,7 @@ inline uint32_t m68k_address_step(int reg) {
 // --- effective addresses ---
 
 // d8(base,Xn) from the brief extension word.
-inline uint32_t m68k_index_address(uint32_t base, uint32_t& pc) {
+[[gnu::always_inline]] inline uint32_t m68k_index_address(uint32_t base, uint32_t& pc) {
     uint32_t ext = m68k_fetch16(pc);
     uint32_t index = m68k.r[(ext >> 12) & 15];
     if (!(ext & 0x0800)) index = (uint32_t)(int32_t)(int16_t)index;
@@ -157,7 +162,7 @@ inline uint32_t m68k_index_address(uint32_t base, uint32_t& pc) {
 
 // The address of a memory operand, with the register step of (An)+ / -(An).
 template <int MODE, int SIZE>
-inline uint32_t m68k_ea_address(int reg, uint32_t& pc) {
+[[gnu::always_inline]] inline uint32_t m68k_ea_address(int reg, uint32_t& pc) {
     if constexpr (MODE == EA_IND) {
         return m68k.r[8 + reg];
     } else if constexpr (MODE == EA_POSTINC) {
@@ -192,7 +197,7 @@ constexpr bool m68k_is_memory_mode = MODE >= EA_IND && MODE <= EA_PCINDEX;
 
 // The value of a source operand of the size (zero-extended).
 template <int MODE, int SIZE>
-inline uint32_t m68k_read_ea(int reg, uint32_t& pc) {
+[[gnu::always_inline]] inline uint32_t m68k_read_ea(int reg, uint32_t& pc) {
     constexpr uint32_t mask = m68k_size_mask<SIZE>;
     if constexpr (MODE == EA_DREG) return m68k.r[reg] & mask;
     else if constexpr (MODE == EA_AREG) return m68k.r[8 + reg] & mask;
@@ -204,7 +209,7 @@ inline uint32_t m68k_read_ea(int reg, uint32_t& pc) {
 
 // Writes a destination operand of the size that was not read first.
 template <int MODE, int SIZE>
-inline void m68k_write_ea(int reg, uint32_t& pc, uint32_t value) {
+[[gnu::always_inline]] inline void m68k_write_ea(int reg, uint32_t& pc, uint32_t value) {
     if constexpr (MODE == EA_DREG) m68k_set_dreg<SIZE>(reg, value);
     else if constexpr (MODE == EA_AREG) m68k.r[8 + reg] = value;
     else if constexpr (m68k_is_memory_mode<MODE>) m68k_write<SIZE>(m68k_ea_address<MODE, SIZE>(reg, pc), value);
@@ -216,14 +221,14 @@ struct m68k_rmw {
     int reg;
     uint32_t address = 0;
     explicit m68k_rmw(int r) : reg(r) {}
-    uint32_t read(uint32_t& pc) {
+    [[gnu::always_inline]] uint32_t read(uint32_t& pc) {
         if constexpr (MODE == EA_DREG) return m68k.r[reg] & m68k_size_mask<SIZE>;
         else {
             address = m68k_ea_address<MODE, SIZE>(reg, pc);
             return m68k_read<SIZE>(address);
         }
     }
-    void write(uint32_t value) {
+    [[gnu::always_inline]] void write(uint32_t value) {
         if constexpr (MODE == EA_DREG) m68k_set_dreg<SIZE>(reg, value);
         else m68k_write<SIZE>(address, value);
     }
