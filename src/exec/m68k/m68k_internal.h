@@ -22,7 +22,8 @@ struct m68k_registers {
     uint8_t int_mask;   // interrupt mask 0-7
     int stopped;        // non-zero after STOP until an interrupt is taken
     int irq_level;      // interrupt level requested by the system, 0-7
-    int slice_ended;    // the running execute returns after the current instruction
+    int cycle_limit;    // the running execute stops once it has used this many cycles;
+                        // ending the slice lowers it to 0, so the loop tests one value
 };
 
 extern m68k_registers m68k;

@@ -78,7 +78,7 @@ m68k_step m68k_write_sr(uint16_t sr, uint32_t pc) {
     return m68k_next(pc);
 }
 
-void m68k_end_slice() { m68k.slice_ended = 1; }
+void m68k_end_slice() { m68k.cycle_limit = 0; }
 
 // --- handler table ---
 
@@ -162,7 +162,7 @@ int interp_is_stopped() { return m68k.stopped ? 1 : 0; }
 // pass. interp_end_timeslice and STOP end the run after the current
 // instruction.
 int interp_execute(int cycles) {
-    m68k.slice_ended = 0;
+    m68k.cycle_limit = cycles;
     int used = 0;
     if (check_interrupt(m68k.pc)) used = CYCLES_INTERRUPT;
     if (m68k.stopped) return cycles;  // waits out the whole budget
@@ -172,7 +172,7 @@ int interp_execute(int cycles) {
         m68k_step step = e.handler(e, pc);
         pc = m68k_step_pc(step);
         used += e.cycles + m68k_step_cycles(step);
-    } while (used < cycles && !m68k.slice_ended);
+    } while (used < m68k.cycle_limit);  // every instruction charges 0 or more
     m68k.pc = pc;
     return used;
 }
