@@ -17,12 +17,14 @@ static inline uint32_t shift(uint32_t v, unsigned n) {
 }
 
 // On a data register, by an immediate count (1-8) or by a register's low six
-// bits; each step of the count costs 2.
+// bits; each step of the count costs 2 (for an immediate count, a constant
+// that the table entry's charge holds).
 template <int OP, int SIZE, bool REGISTER_COUNT>
 static m68k_step exec_shift_register(const m68k_exec_entry& e, uint32_t pc) {
     unsigned n = REGISTER_COUNT ? (m68k.r[e.src_reg] & 63) : (unsigned)e.data;
     m68k_set_dreg<SIZE>(e.dst_reg, shift<OP, SIZE>(m68k.r[e.dst_reg], n));
-    return m68k_next(pc, 2 * (int)n);
+    if constexpr (REGISTER_COUNT) return m68k_next(pc, 2 * (int)n);
+    else return m68k_next(pc);
 }
 
 // On a memory word, by one bit.

@@ -22,27 +22,33 @@ struct m68k_registers {
     uint8_t int_mask;   // interrupt mask 0-7
     int stopped;        // non-zero after STOP until an interrupt is taken
     int irq_level;      // interrupt level requested by the system, 0-7
-    int cycle_limit;    // the running execute stops once it has used this many cycles;
-                        // ending the slice lowers it to 0, so the loop tests one value
+    int cycle_limit;    // the running execute stops once its base charges reach this
+                        // (lowered by the extra charges; far below 0 once the slice ends)
+    int extra_cycles;   // the running execute's charges beyond the base charges
 };
 
 extern m68k_registers m68k;
 
-// What a handler returns: the address of the next instruction in the low 32
-// bits and the cycles charged beyond the base charge (signed) in the high 32.
-// Both travel in a register, so the execute loop keeps the PC and its cycle
-// count out of memory.
-typedef uint64_t m68k_step;
+// What a handler returns: the address of the next instruction. The base
+// charge comes from the instruction's table entry; the few charges that
+// depend on the outcome (branches, register shift counts, MOVEM, MULU/MULS,
+// exceptions, interrupts) go to the execute's extra cycles, so that the
+// execute loop gets only the PC back and keeps it and its cycle count in
+// registers.
+typedef uint32_t m68k_step;
 
-[[gnu::always_inline]] inline m68k_step m68k_next(uint32_t pc, int extra_cycles = 0) {
-    return (uint64_t)(uint32_t)extra_cycles << 32 | pc;
+[[gnu::always_inline]] inline m68k_step m68k_next(uint32_t pc) { return pc; }
+
+[[gnu::always_inline]] inline m68k_step m68k_next(uint32_t pc, int extra_cycles) {
+    m68k.extra_cycles += extra_cycles;
+    m68k.cycle_limit -= extra_cycles;
+    return pc;
 }
-[[gnu::always_inline]] inline uint32_t m68k_step_pc(m68k_step s) { return (uint32_t)s; }
-[[gnu::always_inline]] inline int m68k_step_cycles(m68k_step s) { return (int32_t)(uint32_t)(s >> 32); }
 
 // One entry of the handler table: the handler picked for the opcode's record,
-// its base charge, and the record's operand fields the handler needs. A
-// handler gets the address after the opcode word.
+// its base charge (with the constant 2 per step of a shift by an immediate
+// count), and the record's operand fields the handler needs. A handler gets
+// the address after the opcode word.
 struct m68k_exec_entry;
 typedef m68k_step (*m68k_handler)(const m68k_exec_entry& e, uint32_t pc);
 struct m68k_exec_entry {

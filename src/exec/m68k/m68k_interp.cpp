@@ -78,7 +78,11 @@ m68k_step m68k_write_sr(uint16_t sr, uint32_t pc) {
     return m68k_next(pc);
 }
 
-void m68k_end_slice() { m68k.cycle_limit = 0; }
+// Far enough below any count that the extra charges of the current
+// instruction cannot bring the limit back within reach.
+constexpr int SLICE_ENDED_LIMIT = -(1 << 30);
+
+void m68k_end_slice() { m68k.cycle_limit = SLICE_ENDED_LIMIT; }
 
 // --- handler table ---
 
@@ -89,12 +93,18 @@ static m68k_handler select_handler(const m68k_instr& in) {
     return m68k_select_flow(in);
 }
 
+static bool is_shift(int op) {
+    return op == OP_ASL || op == OP_ASR || op == OP_LSL || op == OP_LSR || op == OP_ROXL || op == OP_ROXR ||
+           op == OP_ROL || op == OP_ROR;
+}
+
 static void build_exec_table() {
     for (uint32_t w = 0; w < 65536; w++) {
         const m68k_instr& in = m68k_decode((uint16_t)w);
         m68k_exec_entry& e = exec_table[w];
         e.handler = select_handler(in);
         e.cycles = in.cycles;
+        if (is_shift(in.op) && in.src_mode == EA_QUICK) e.cycles += 2 * in.data;  // 2 per step
         e.src_reg = in.src_reg;
         e.dst_reg = in.dst_reg;
         e.data = in.data;
@@ -163,16 +173,16 @@ int interp_is_stopped() { return m68k.stopped ? 1 : 0; }
 // instruction.
 int interp_execute(int cycles) {
     m68k.cycle_limit = cycles;
-    int used = 0;
+    m68k.extra_cycles = 0;
+    int used = 0;  // base charges (and the interrupt); the extra charges lower the limit
     if (check_interrupt(m68k.pc)) used = CYCLES_INTERRUPT;
     if (m68k.stopped) return cycles;  // waits out the whole budget
     uint32_t pc = m68k.pc;
     do {
         const m68k_exec_entry& e = exec_table[m68k_fetch16(pc)];
-        m68k_step step = e.handler(e, pc);
-        pc = m68k_step_pc(step);
-        used += e.cycles + m68k_step_cycles(step);
-    } while (used < m68k.cycle_limit);  // every instruction charges 0 or more
+        pc = e.handler(e, pc);
+        used += e.cycles;
+    } while (used < m68k.cycle_limit);
     m68k.pc = pc;
-    return used;
+    return used + m68k.extra_cycles;
 }
