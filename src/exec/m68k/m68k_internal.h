@@ -3,7 +3,9 @@
 // access, and the helpers that pick a handler template for a decoded record.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "exec/m68k/m68k.h"
@@ -80,6 +82,8 @@ constexpr int CYCLES_EXCEPTION = 34;     // illegal, line A/F, privilege, TRAP, 
 constexpr int CYCLES_CHK_TRAP = 40;
 constexpr int CYCLES_ZERO_DIVIDE = 38;
 constexpr int CYCLES_INTERRUPT = 44;
+// A DBcc that branches costs 10, 2 below its base charge (condition true).
+constexpr int CYCLES_DBCC_BRANCH_SAVING = 2;
 
 // --- shared operations of the kit (m68k_interp.cpp) ---
 
@@ -146,8 +150,28 @@ template <int SIZE>
 template <int SIZE>
 [[gnu::always_inline]] inline void m68k_set_dreg(int reg, uint32_t value) {
     constexpr uint32_t mask = m68k_size_mask<SIZE>;
-    if constexpr (SIZE == 4) m68k.r[reg] = value;
-    else m68k.r[reg] = (m68k.r[reg] & ~mask) | (value & mask);
+    if constexpr (SIZE == 4) {
+        m68k.r[reg] = value;
+    } else if constexpr (std::endian::native == std::endian::little) {
+        // The low byte or word is the first in the host's word: one narrow
+        // store instead of a read, a merge and a store.
+        std::conditional_t<SIZE == 1, uint8_t, uint16_t> low = (uint16_t)value;
+        memcpy(&m68k.r[reg], &low, SIZE);
+    } else {
+        m68k.r[reg] = (m68k.r[reg] & ~mask) | (value & mask);
+    }
+}
+
+// The low word of a data register, as a word load where the host's byte
+// order allows (so that it takes its value straight from a word store).
+[[gnu::always_inline]] inline uint16_t m68k_dreg_low16(int reg) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t low;
+        memcpy(&low, &m68k.r[reg], 2);
+        return low;
+    } else {
+        return (uint16_t)m68k.r[reg];
+    }
 }
 
 // (An)+ and -(An) step: the operand size, but 2 for a byte on A7.

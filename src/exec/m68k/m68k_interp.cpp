@@ -8,7 +8,10 @@
 // --- state ---
 
 m68k_registers m68k;                          // the kit's processor state
-static m68k_exec_entry exec_table[65536];     // handler of every opcode word
+// The handler of every opcode word, at the index of the word's bytes swapped:
+// the fetch reads a big-endian word, and indexing by the swapped value lets the
+// compiler drop both swaps on a little-endian host.
+static m68k_exec_entry exec_table[65536];
 static bool exec_table_built;                 // interp_init has filled the table
 
 // --- status register ---
@@ -98,13 +101,23 @@ static bool is_shift(int op) {
            op == OP_ROL || op == OP_ROR;
 }
 
+// The charge a table entry holds: the record's base charge, with the constant
+// 2 per step of a shift by an immediate count; for DBcc the charge of a taken
+// branch, 2 below the base (the handlers add what the other outcomes cost).
+static int entry_cycles(const m68k_instr& in) {
+    if (is_shift(in.op) && in.src_mode == EA_QUICK) return in.cycles + 2 * in.data;
+    if (in.op == OP_DBCC) return in.cycles - CYCLES_DBCC_BRANCH_SAVING;
+    return in.cycles;
+}
+
+static uint16_t table_index(uint32_t opcode) { return __builtin_bswap16((uint16_t)opcode); }
+
 static void build_exec_table() {
     for (uint32_t w = 0; w < 65536; w++) {
         const m68k_instr& in = m68k_decode((uint16_t)w);
-        m68k_exec_entry& e = exec_table[w];
+        m68k_exec_entry& e = exec_table[table_index(w)];
         e.handler = select_handler(in);
-        e.cycles = in.cycles;
-        if (is_shift(in.op) && in.src_mode == EA_QUICK) e.cycles += 2 * in.data;  // 2 per step
+        e.cycles = (uint8_t)entry_cycles(in);
         e.src_reg = in.src_reg;
         e.dst_reg = in.dst_reg;
         e.data = in.data;
@@ -113,7 +126,7 @@ static void build_exec_table() {
     exec_table_built = true;
 }
 
-const m68k_exec_entry& m68k_exec_entry_for(uint16_t opcode) { return exec_table[opcode]; }
+const m68k_exec_entry& m68k_exec_entry_for(uint16_t opcode) { return exec_table[table_index(opcode)]; }
 
 // --- the operations the system calls ---
 
@@ -179,9 +192,10 @@ int interp_execute(int cycles) {
     if (m68k.stopped) return cycles;  // waits out the whole budget
     uint32_t pc = m68k.pc;
     do {
-        const m68k_exec_entry& e = exec_table[m68k_fetch16(pc)];
+        const m68k_exec_entry& e = exec_table[table_index(m68k_fetch16(pc))];
+        int base_cycles = e.cycles;  // read before the call, so that only the count stays live across it
         pc = e.handler(e, pc);
-        used += e.cycles;
+        used += base_cycles;
     } while (used < m68k.cycle_limit);
     m68k.pc = pc;
     return used + m68k.extra_cycles;
