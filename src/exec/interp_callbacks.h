@@ -19,11 +19,13 @@
 
 #include "exec/cpu.h"
 
-extern int replay_active;  // the kit replays a native block; callbacks serve from its log
+// Both are tested on every access: hidden, so that the program's exported
+// symbols (it links with -rdynamic) do not cost an extra address load each.
+[[gnu::visibility("hidden")]] extern int replay_active;  // the kit replays a native block; callbacks serve from its log
 
 // The page that the last instruction fetch outside the fast path found (never
 // null; a page of its own before the first).
-extern const uint8_t* fetch_page_hint;
+[[gnu::visibility("hidden")]] extern const uint8_t* fetch_page_hint;
 
 // --- out of line: the replay, the bus entry points, page ends ---
 
