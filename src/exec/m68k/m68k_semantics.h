@@ -14,10 +14,14 @@ constexpr uint32_t m68k_size_mask = SIZE == 1 ? 0xFFu : SIZE == 2 ? 0xFFFFu : 0x
 template <int SIZE>
 constexpr int m68k_size_bits = SIZE * 8;
 
-// The most significant bit of a value of the size, as 0 or 1.
+// The most significant bit of a value of the size, as 0 or 1: written as the
+// sign of the value taken at the size, which x86 compilers turn into one
+// test and a set on the sign flag rather than a shift and a mask.
 template <int SIZE>
 inline uint8_t m68k_msb(uint32_t v) {
-    return (uint8_t)((v >> (SIZE * 8 - 1)) & 1);
+    if constexpr (SIZE == 1) return (int8_t)v < 0;
+    else if constexpr (SIZE == 2) return (int16_t)v < 0;
+    else return (int32_t)v < 0;
 }
 
 // Sign-extension of a value of the size to 32 bits.
