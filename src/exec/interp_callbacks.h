@@ -29,13 +29,17 @@
 
 // --- out of line: the replay, the bus entry points, page ends ---
 
-[[gnu::noinline, gnu::cold]] uint16_t interp_fetch16_slow(uint32_t address);
-[[gnu::noinline, gnu::cold]] uint16_t interp_read16_slow(uint32_t address);
-[[gnu::noinline, gnu::cold]] uint32_t interp_read32_slow(uint32_t address);
-[[gnu::noinline, gnu::cold]] uint8_t interp_read8_slow(uint32_t address);
-[[gnu::noinline, gnu::cold]] void interp_write16_slow(uint32_t address, uint32_t value);
-[[gnu::noinline, gnu::cold]] void interp_write32_slow(uint32_t address, uint32_t value);
-[[gnu::noinline, gnu::cold]] void interp_write8_slow(uint32_t address, uint32_t value);
+// Not marked cold: GCC then judged whole direct paths of the kit's handlers
+// cold for the conditional call on them and laid them out of line; the
+// branches' own likelihoods keep these calls off the straight path.
+
+[[gnu::noinline]] uint16_t interp_fetch16_slow(uint32_t address);
+[[gnu::noinline]] uint16_t interp_read16_slow(uint32_t address);
+[[gnu::noinline]] uint32_t interp_read32_slow(uint32_t address);
+[[gnu::noinline]] uint8_t interp_read8_slow(uint32_t address);
+[[gnu::noinline]] void interp_write16_slow(uint32_t address, uint32_t value);
+[[gnu::noinline]] void interp_write32_slow(uint32_t address, uint32_t value);
+[[gnu::noinline]] void interp_write8_slow(uint32_t address, uint32_t value);
 
 // The offset of the last word of a page: a long there takes its two words
 // from two pages.
@@ -160,4 +164,41 @@ inline uint32_t interp_dasm_read32(uint32_t address) { return cpu_read32(address
         return;
     }
     interp_write8_slow(address, value);
+}
+
+// --- direct access for the kit's handlers ---
+
+// The host bytes of `words` instruction words at `address` when the fetch
+// fast path reads them all from the remembered page (all in one page), else
+// null; the bytes are those interp_read_imm16 would return.
+[[gnu::always_inline]] inline const uint8_t* interp_direct_fetch(uint32_t address, int words) {
+    uint32_t a = address & 0xFFFFFE;
+    const uint8_t* page;
+    if (fetch_page_matches(a, page) && (a & 0xFFFF) + 2 * (uint32_t)words <= PAGE_LAST_WORD + 2) [[likely]]
+        return page + (a & 0xFFFF);
+    return nullptr;
+}
+
+// A word that interp_direct_fetch has found direct, with no access between.
+[[gnu::always_inline]] inline uint16_t interp_direct_fetch_word(uint32_t address) {
+    return load_big_endian16(fetch_page_hint + (address & 0xFFFE));
+}
+
+// The host bytes of a data read or write of `size` bytes at `address` when its
+// callback would make it on plain memory with one lookup (no replay, a long
+// within one page), else null.
+[[gnu::always_inline]] inline const uint8_t* interp_direct_read(uint32_t address, int size) {
+    uint32_t a = size == 1 ? address & 0xFFFFFF : address & 0xFFFFFE;
+    const uint8_t* page = cpu_state.read_pages[a >> 16];
+    if (page && (size != 4 || (a & 0xFFFF) != PAGE_LAST_WORD) && !replay_active) [[likely]]
+        return page + (a & 0xFFFF);
+    return nullptr;
+}
+
+[[gnu::always_inline]] inline uint8_t* interp_direct_write(uint32_t address, int size) {
+    uint32_t a = size == 1 ? address & 0xFFFFFF : address & 0xFFFFFE;
+    uint8_t* page = cpu_state.write_pages[a >> 16];
+    if (page && (size != 4 || (a & 0xFFFF) != PAGE_LAST_WORD) && !replay_active) [[likely]]
+        return page + (a & 0xFFFF);
+    return nullptr;
 }

@@ -109,14 +109,61 @@ void m68k_end_slice();
 // growth limits otherwise leave these small helpers (and the system's inline
 // memory callbacks inside them) as calls, which cost more than the access.
 
+// --- direct access: the system's build ---
+
+// A handler may first check that its instruction words and its source read
+// all find plain memory (interp_direct_fetch and interp_direct_read give the
+// host bytes the callbacks would read, or null), then make them on the host
+// bytes without a call; if any would not, it runs its general form, which
+// makes every access through the callbacks. The checks change nothing, so
+// both forms do the same. Without a call before its last access such a
+// handler keeps nothing across calls and needs no register saves; that is
+// what the direct forms buy. The standalone build has no direct access.
+#ifdef QUORVEL_KIT_SYSTEM_CALLBACKS
+constexpr bool m68k_direct_access = true;
+#else
+constexpr bool m68k_direct_access = false;
+inline const uint8_t* interp_direct_fetch(uint32_t, int) { return nullptr; }
+inline uint16_t interp_direct_fetch_word(uint32_t) { return 0; }
+inline const uint8_t* interp_direct_read(uint32_t, int) { return nullptr; }
+inline uint8_t* interp_direct_write(uint32_t, int) { return nullptr; }
+#endif
+
+// A big-endian value of the size from host bytes.
+template <int SIZE>
+[[gnu::always_inline]] inline uint32_t m68k_host_load(const uint8_t* p) {
+    if constexpr (SIZE == 1) {
+        return p[0];
+    } else if constexpr (SIZE == 2) {
+        uint16_t v;
+        memcpy(&v, p, 2);
+        return std::endian::native == std::endian::little ? __builtin_bswap16(v) : v;
+    } else {
+        uint32_t v;
+        memcpy(&v, p, 4);
+        return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
+    }
+}
+
+// --- instruction stream ---
+
+// DIRECT: the words were found direct by interp_direct_fetch beforehand.
+template <bool DIRECT = false>
 [[gnu::always_inline]] inline uint32_t m68k_fetch16(uint32_t& pc) {
-    uint32_t v = interp_read_imm16(pc & M68K_ADDRESS_MASK);
+    uint32_t v = DIRECT ? interp_direct_fetch_word(pc & M68K_ADDRESS_MASK) : interp_read_imm16(pc & M68K_ADDRESS_MASK);
     pc += 2;
     return v;
 }
 
+template <bool DIRECT = false>
 [[gnu::always_inline]] inline uint32_t m68k_fetch32(uint32_t& pc) {
-    uint32_t v = interp_read_imm32(pc & M68K_ADDRESS_MASK);
+    uint32_t v;
+    if constexpr (DIRECT) {
+        uint32_t high = interp_direct_fetch_word(pc & M68K_ADDRESS_MASK);
+        v = high << 16 | interp_direct_fetch_word((pc + 2) & M68K_ADDRESS_MASK);
+    } else {
+        v = interp_read_imm32(pc & M68K_ADDRESS_MASK);
+    }
     pc += 4;
     return v;
 }
@@ -139,10 +186,20 @@ template <int SIZE>
     else interp_write32(address, value);
 }
 
-// A long written low word first (MOVE.L and MOVEM.L to -(An)).
+// A long written low word first (MOVE.L and MOVEM.L to -(An)): two word
+// writes, or, when both words are plain memory of one page, the four bytes at
+// once (no one sees the order of two stores to plain memory).
+[[gnu::noinline, gnu::cold]] void m68k_write32_low_first_callbacks(uint32_t address, uint32_t value);
+
 [[gnu::always_inline]] inline void m68k_write32_low_first(uint32_t address, uint32_t value) {
-    interp_write16((address + 2) & M68K_ADDRESS_MASK, value & 0xFFFF);
-    interp_write16(address & M68K_ADDRESS_MASK, value >> 16);
+    if constexpr (m68k_direct_access) {
+        if (uint8_t* p = interp_direct_write(address & M68K_ADDRESS_MASK, 4)) [[likely]] {
+            uint32_t big = std::endian::native == std::endian::little ? __builtin_bswap32(value) : value;
+            memcpy(p, &big, 4);
+            return;
+        }
+    }
+    m68k_write32_low_first_callbacks(address, value);
 }
 
 // --- registers ---
@@ -184,15 +241,16 @@ template <int SIZE>
 // --- effective addresses ---
 
 // d8(base,Xn) from the brief extension word.
+template <bool DIRECT = false>
 [[gnu::always_inline]] inline uint32_t m68k_index_address(uint32_t base, uint32_t& pc) {
-    uint32_t ext = m68k_fetch16(pc);
+    uint32_t ext = m68k_fetch16<DIRECT>(pc);
     uint32_t index = m68k.r[(ext >> 12) & 15];
     if (!(ext & 0x0800)) index = (uint32_t)(int32_t)(int16_t)index;
     return base + (uint32_t)(int32_t)(int8_t)ext + index;
 }
 
 // The address of a memory operand, with the register step of (An)+ / -(An).
-template <int MODE, int SIZE>
+template <int MODE, int SIZE, bool DIRECT = false>
 [[gnu::always_inline]] inline uint32_t m68k_ea_address(int reg, uint32_t& pc) {
     if constexpr (MODE == EA_IND) {
         return m68k.r[8 + reg];
@@ -206,18 +264,18 @@ template <int MODE, int SIZE>
         return a;
     } else if constexpr (MODE == EA_DISP) {
         uint32_t base = m68k.r[8 + reg];
-        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
+        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16<DIRECT>(pc);
     } else if constexpr (MODE == EA_INDEX) {
-        return m68k_index_address(m68k.r[8 + reg], pc);
+        return m68k_index_address<DIRECT>(m68k.r[8 + reg], pc);
     } else if constexpr (MODE == EA_ABSW) {
-        return (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
+        return (uint32_t)(int32_t)(int16_t)m68k_fetch16<DIRECT>(pc);
     } else if constexpr (MODE == EA_ABSL) {
-        return m68k_fetch32(pc);
+        return m68k_fetch32<DIRECT>(pc);
     } else if constexpr (MODE == EA_PCDISP) {
         uint32_t base = pc;
-        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
+        return base + (uint32_t)(int32_t)(int16_t)m68k_fetch16<DIRECT>(pc);
     } else if constexpr (MODE == EA_PCINDEX) {
-        return m68k_index_address(pc, pc);
+        return m68k_index_address<DIRECT>(pc, pc);
     } else {
         return 0;
     }
@@ -239,11 +297,11 @@ template <int MODE, int SIZE>
 }
 
 // Writes a destination operand of the size that was not read first.
-template <int MODE, int SIZE>
+template <int MODE, int SIZE, bool DIRECT = false>
 [[gnu::always_inline]] inline void m68k_write_ea(int reg, uint32_t& pc, uint32_t value) {
     if constexpr (MODE == EA_DREG) m68k_set_dreg<SIZE>(reg, value);
     else if constexpr (MODE == EA_AREG) m68k.r[8 + reg] = value;
-    else if constexpr (m68k_is_memory_mode<MODE>) m68k_write<SIZE>(m68k_ea_address<MODE, SIZE>(reg, pc), value);
+    else if constexpr (m68k_is_memory_mode<MODE>) m68k_write<SIZE>(m68k_ea_address<MODE, SIZE, DIRECT>(reg, pc), value);
 }
 
 // A read-modify-write operand: the address is computed once, by read().
@@ -264,6 +322,60 @@ struct m68k_rmw {
         else m68k_write<SIZE>(address, value);
     }
 };
+
+// --- direct source operands ---
+
+// The operand modes a direct form handles; the indexed ones take the general form.
+template <int MODE>
+constexpr bool m68k_direct_mode = MODE == EA_DREG || MODE == EA_AREG || MODE == EA_IND || MODE == EA_POSTINC ||
+                                  MODE == EA_PREDEC || MODE == EA_DISP || MODE == EA_ABSW || MODE == EA_ABSL ||
+                                  MODE == EA_PCDISP || MODE == EA_IMM;
+
+// Extension words of an operand of the mode and size.
+template <int MODE, int SIZE>
+constexpr int m68k_mode_words = MODE == EA_DISP || MODE == EA_ABSW || MODE == EA_PCDISP ? 1
+                                : MODE == EA_ABSL                                     ? 2
+                                : MODE == EA_IMM                                      ? (SIZE == 4 ? 2 : 1)
+                                                                                      : 0;
+
+// Whether `words` instruction words at pc are direct (always, for none).
+[[gnu::always_inline]] inline bool m68k_direct_words(uint32_t pc, int words) {
+    return words == 0 || interp_direct_fetch(pc & M68K_ADDRESS_MASK, words) != nullptr;
+}
+
+// A source operand on host memory: false, with nothing changed, when one of
+// its words or its read is not direct; otherwise its value (zero-extended),
+// with its register step made and pc past its words, as m68k_read_ea leaves
+// them.
+template <int MODE, int SIZE>
+[[gnu::always_inline]] inline bool m68k_direct_source(int reg, uint32_t& pc, uint32_t& value) {
+    constexpr int words = m68k_mode_words<MODE, SIZE>;
+    constexpr uint32_t mask = m68k_size_mask<SIZE>;
+    if (!m68k_direct_words(pc, words)) return false;
+    uint32_t at = pc;
+    if constexpr (MODE == EA_DREG) {
+        value = m68k.r[reg] & mask;
+    } else if constexpr (MODE == EA_AREG) {
+        value = m68k.r[8 + reg] & mask;
+    } else if constexpr (MODE == EA_IMM) {
+        value = SIZE == 4 ? m68k_fetch32<true>(at) : m68k_fetch16<true>(at) & mask;
+    } else {
+        uint32_t address;
+        if constexpr (MODE == EA_IND || MODE == EA_POSTINC) address = m68k.r[8 + reg];
+        else if constexpr (MODE == EA_PREDEC) address = m68k.r[8 + reg] - m68k_address_step<SIZE>(reg);
+        else if constexpr (MODE == EA_DISP) address = m68k.r[8 + reg] + (uint32_t)(int32_t)(int16_t)m68k_fetch16<true>(at);
+        else if constexpr (MODE == EA_ABSW) address = (uint32_t)(int32_t)(int16_t)m68k_fetch16<true>(at);
+        else if constexpr (MODE == EA_ABSL) address = m68k_fetch32<true>(at);
+        else address = pc + (uint32_t)(int32_t)(int16_t)m68k_fetch16<true>(at);  // EA_PCDISP
+        const uint8_t* p = interp_direct_read(address & M68K_ADDRESS_MASK, SIZE);
+        if (!p) return false;
+        value = m68k_host_load<SIZE>(p);
+        if constexpr (MODE == EA_POSTINC) m68k.r[8 + reg] = address + m68k_address_step<SIZE>(reg);
+        else if constexpr (MODE == EA_PREDEC) m68k.r[8 + reg] = address;
+    }
+    pc += 2 * words;
+    return true;
+}
 
 // --- picking a handler template for a record ---
 

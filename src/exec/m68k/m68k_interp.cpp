@@ -85,6 +85,11 @@ m68k_step m68k_write_sr(uint16_t sr, uint32_t pc) {
 // instruction cannot bring the limit back within reach.
 constexpr int SLICE_ENDED_LIMIT = -(1 << 30);
 
+void m68k_write32_low_first_callbacks(uint32_t address, uint32_t value) {
+    interp_write16((address + 2) & M68K_ADDRESS_MASK, value & 0xFFFF);
+    interp_write16(address & M68K_ADDRESS_MASK, value >> 16);
+}
+
 void m68k_end_slice() { m68k.cycle_limit = SLICE_ENDED_LIMIT; }
 
 // --- handler table ---
