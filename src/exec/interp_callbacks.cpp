@@ -16,6 +16,12 @@ static const uint8_t no_page[PAGE_BYTES] = {};
 int replay_active;
 const uint8_t* fetch_page_hint = no_page;
 
+// --- disassembler reads: always real memory, also during a replay ---
+
+uint16_t interp_dasm_read16(uint32_t address) { return cpu_read16(address); }
+
+uint32_t interp_dasm_read32(uint32_t address) { return cpu_read32(address); }
+
 // --- instruction fetches ---
 
 uint16_t interp_fetch16_slow(uint32_t address) {

@@ -69,9 +69,10 @@ constexpr uint32_t PAGE_LAST_WORD = 0xFFFE;
 
 // --- disassembler reads: always real memory, also during a replay ---
 
-inline uint16_t interp_dasm_read16(uint32_t address) { return cpu_read16(address); }
-
-inline uint32_t interp_dasm_read32(uint32_t address) { return cpu_read32(address); }
+// Out of line (interp_callbacks.cpp): nothing fast is needed there, and so the
+// kit's decoder and disassembler come out the same in both of its builds.
+uint16_t interp_dasm_read16(uint32_t address);
+uint32_t interp_dasm_read32(uint32_t address);
 
 // --- instruction fetches: side-effect free while replaying ---
 
