@@ -103,7 +103,7 @@ static const flag_case flag_cases[] = {
     {"CCF moves C to H", {0x3F}, [](z80_state& z) { z.A = 0x00; z.flag_byte = Z80_FLAG_C; }, 0x00, 0x10},
     {"LD A,I with iff2: P/V set, Y X C kept",
      {0xED, 0x57},
-     [](z80_state& z) { z.I = 0x80; z.iff2 = 1; z.flag_byte = 0xFF; },
+     [](z80_state& z) { z.I = 0x80; z.control |= Z80_IFF2; z.flag_byte = 0xFF; },
      0x80,
      0xAD},
     {"LD A,I without iff2", {0xED, 0x57}, [](z80_state& z) { z.I = 0x00; z.flag_byte = 0; }, 0x00, 0x40},
@@ -282,8 +282,8 @@ TEST_F(Z80Instructions, LdirRunsOnePassPerStepAndYieldsToInterrupts) {
     EXPECT_EQ(memory[0x3000], 1);
     EXPECT_EQ(memory[0x3001], 0);
     EXPECT_TRUE(z.flag_byte & Z80_FLAG_PV);
-    z.iff1 = 1;
-    z.int_pending = 1;
+    z.control |= Z80_IFF1;
+    z.control |= Z80_INT_PENDING;
     EXPECT_EQ(step(), 21u + 13u);  // a pass, then the IRQ between passes
     EXPECT_EQ(stacked_word(), 0x1000);
     z.PC = 0x1000;
