@@ -83,9 +83,15 @@ void z80_init(z80_state* z) {
 
 void z80_step(z80_state* z) {
     // A halted processor runs NOPs without fetching; PC stays after the HALT.
+    // PC goes to the decoder in a register as well as in the state.
+    uint16_t pc = z->PC;
     uint8_t opcode = OPCODE_NOP;
-    if (!(z->control & Z80_HALTED)) opcode = z80_fetch_byte(z);
-    z80_exec_main(z, opcode);
+    if (!(z->control & Z80_HALTED)) {
+        opcode = z80_read_byte(z, pc);
+        pc = uint16_t(pc + 1);
+        z->PC = pc;
+    }
+    z80_exec_main_at(z, opcode, pc);
     if (z->ei_delay | z80_interrupt_check_needed[z->control]) z80_process_interrupts(z);
 }
 

@@ -30,13 +30,13 @@ Z80_OUT_OF_LINE static void store_at_hl(z80_state* z) {
 }
 
 template <z80_register R>
-Z80_OUT_OF_LINE static void load_immediate(z80_state* z) {
-    z->*R = z80_fetch_byte(z);
+Z80_OUT_OF_LINE static void load_immediate(z80_state* z, uint16_t pc) {
+    z->*R = z80_fetch_byte_at(z, pc);
 }
 
 template <z80_pair_setter SET>
-Z80_OUT_OF_LINE static void load_pair_immediate(z80_state* z) {
-    SET(z, z80_fetch_word(z));
+Z80_OUT_OF_LINE static void load_pair_immediate(z80_state* z, uint16_t pc) {
+    SET(z, z80_fetch_word_at(z, pc));
 }
 
 static void set_sp(z80_state* z, uint16_t v) { z->SP = v; }
@@ -56,33 +56,33 @@ Z80_OUT_OF_LINE static void load_a_from_pair(z80_state* z) {
     z->WZ = uint16_t(address + 1);
 }
 
-Z80_OUT_OF_LINE static void store_hl_at_immediate(z80_state* z) {
-    uint16_t address = z80_fetch_word(z);
+Z80_OUT_OF_LINE static void store_hl_at_immediate(z80_state* z, uint16_t pc) {
+    uint16_t address = z80_fetch_word_at(z, pc);
     z80_write_word(z, address, z80_get_hl(z));
     z->WZ = uint16_t(address + 1);
 }
 
-Z80_OUT_OF_LINE static void load_hl_from_immediate(z80_state* z) {
-    uint16_t address = z80_fetch_word(z);
+Z80_OUT_OF_LINE static void load_hl_from_immediate(z80_state* z, uint16_t pc) {
+    uint16_t address = z80_fetch_word_at(z, pc);
     z80_set_hl(z, z80_read_word(z, address));
     z->WZ = uint16_t(address + 1);
 }
 
-Z80_OUT_OF_LINE static void store_a_at_immediate(z80_state* z) {
-    uint16_t address = z80_fetch_word(z);
+Z80_OUT_OF_LINE static void store_a_at_immediate(z80_state* z, uint16_t pc) {
+    uint16_t address = z80_fetch_word_at(z, pc);
     z80_write_byte(z, address, z->A);
     z->WZ = uint16_t(z->A << 8 | ((address + 1) & 0xFF));
 }
 
-Z80_OUT_OF_LINE static void load_a_from_immediate(z80_state* z) {
-    uint16_t address = z80_fetch_word(z);
+Z80_OUT_OF_LINE static void load_a_from_immediate(z80_state* z, uint16_t pc) {
+    uint16_t address = z80_fetch_word_at(z, pc);
     z->A = z80_read_byte(z, address);
     z->WZ = uint16_t(address + 1);
 }
 
-Z80_OUT_OF_LINE static void store_immediate_at_hl(z80_state* z) {
+Z80_OUT_OF_LINE static void store_immediate_at_hl(z80_state* z, uint16_t pc) {
     uint16_t hl = z80_get_hl(z);
-    z80_write_byte(z, hl, z80_fetch_byte(z));
+    z80_write_byte(z, hl, z80_fetch_byte_at(z, pc));
 }
 
 // --- arithmetic through memory ---
@@ -93,8 +93,8 @@ Z80_OUT_OF_LINE static void operate_with_hl(z80_state* z) {
 }
 
 template <z80_operation OP>
-Z80_OUT_OF_LINE static void operate_with_immediate(z80_state* z) {
-    OP(z, z80_fetch_byte(z));
+Z80_OUT_OF_LINE static void operate_with_immediate(z80_state* z, uint16_t pc) {
+    OP(z, z80_fetch_byte_at(z, pc));
 }
 
 Z80_OUT_OF_LINE static void increment_at_hl(z80_state* z) {
@@ -155,22 +155,30 @@ static void set_af(z80_state* z, uint16_t v) {
 
 // --- control transfer ---
 
-Z80_OUT_OF_LINE static void jump_relative_if(z80_state* z, bool taken) { z80_jr_cond(z, taken); }
-Z80_OUT_OF_LINE static void jump_if(z80_state* z, bool taken) { z80_jp_cond(z, taken); }
-Z80_OUT_OF_LINE static void call_if(z80_state* z, bool taken) { z80_call_cond(z, taken); }
-Z80_OUT_OF_LINE static void return_if(z80_state* z, bool taken) { z80_ret_cond(z, taken); }
+template <uint8_t FLAG, bool SET>
+Z80_OUT_OF_LINE static void jump_relative_if(z80_state* z, uint16_t pc) {
+    // The flags are not touched by the fetch: the condition can be read first.
+    z80_jr_cond(z, pc, z80_condition<FLAG, SET>(z));
+}
+template <uint8_t FLAG, bool SET>
+Z80_OUT_OF_LINE static void jump_if(z80_state* z, uint16_t pc) { z80_jp_cond<FLAG, SET>(z, pc); }
+template <uint8_t FLAG, bool SET>
+Z80_OUT_OF_LINE static void call_if(z80_state* z, uint16_t pc) { z80_call_cond<FLAG, SET>(z, pc); }
+template <uint8_t FLAG, bool SET>
+Z80_OUT_OF_LINE static void return_if(z80_state* z) { z80_ret_cond<FLAG, SET>(z); }
+Z80_OUT_OF_LINE static void jump_immediate(z80_state* z, uint16_t pc) { z->PC = z->WZ = z80_fetch_word_at(z, pc); }
 Z80_OUT_OF_LINE static void return_from_call(z80_state* z) { z80_ret(z); }
-Z80_OUT_OF_LINE static void call_immediate(z80_state* z) { z80_call(z, z80_fetch_word(z)); }
+Z80_OUT_OF_LINE static void call_immediate(z80_state* z, uint16_t pc) { z80_call(z, z80_fetch_word_at(z, pc)); }
 
-Z80_OUT_OF_LINE static void decrement_b_and_jump_if_not_zero(z80_state* z) {
+Z80_OUT_OF_LINE static void decrement_b_and_jump_if_not_zero(z80_state* z, uint16_t pc) {
     z->B = uint8_t(z->B - 1);
-    z80_jr_cond(z, z->B != 0);
+    z80_jr_cond(z, pc, z->B != 0);
 }
 
 // JR e is always taken and leaves WZ alone.
-Z80_OUT_OF_LINE static void jump_relative(z80_state* z) {
-    int8_t d = int8_t(z80_fetch_byte(z));
-    z->PC = uint16_t(z->PC + d);
+Z80_OUT_OF_LINE static void jump_relative(z80_state* z, uint16_t pc) {
+    int8_t d = int8_t(z80_fetch_byte_at(z, pc));
+    z->PC = uint16_t(pc + 1 + d);
 }
 
 template <uint16_t VECTOR>
@@ -180,39 +188,39 @@ Z80_OUT_OF_LINE static void restart(z80_state* z) {
 
 // --- ports ---
 
-Z80_OUT_OF_LINE static void output_a_to_immediate_port(z80_state* z) {
-    uint8_t port = z80_fetch_byte(z);
+Z80_OUT_OF_LINE static void output_a_to_immediate_port(z80_state* z, uint16_t pc) {
+    uint8_t port = z80_fetch_byte_at(z, pc);
     z->port_out(z, port, z->A);
     z->WZ = uint16_t(z->A << 8 | ((port + 1) & 0xFF));
 }
 
-Z80_OUT_OF_LINE static void input_a_from_immediate_port(z80_state* z) {
-    uint8_t port = z80_fetch_byte(z);
+Z80_OUT_OF_LINE static void input_a_from_immediate_port(z80_state* z, uint16_t pc) {
+    uint8_t port = z80_fetch_byte_at(z, pc);
     z->WZ = uint16_t((z->A << 8 | port) + 1);
     z->A = z->port_in(z, port);
 }
 
 // --- prefixes ---
 
-Z80_OUT_OF_LINE static void run_cb_prefix(z80_state* z) { z80_exec_cb(z, z80_fetch_byte(z)); }
-Z80_OUT_OF_LINE static void run_ed_prefix(z80_state* z) { z80_exec_ed(z, z80_fetch_byte(z)); }
-Z80_OUT_OF_LINE static void run_ix_prefix(z80_state* z) { z80_exec_index(z, z80_fetch_byte(z), z->IX); }
-Z80_OUT_OF_LINE static void run_iy_prefix(z80_state* z) { z80_exec_index(z, z80_fetch_byte(z), z->IY); }
+Z80_OUT_OF_LINE static void run_cb_prefix(z80_state* z, uint16_t pc) { z80_exec_cb(z, z80_fetch_byte_at(z, pc)); }
+Z80_OUT_OF_LINE static void run_ed_prefix(z80_state* z, uint16_t pc) { z80_exec_ed(z, z80_fetch_byte_at(z, pc)); }
+Z80_OUT_OF_LINE static void run_ix_prefix(z80_state* z, uint16_t pc) { z80_exec_index(z, z80_fetch_byte_at(z, pc), z->IX); }
+Z80_OUT_OF_LINE static void run_iy_prefix(z80_state* z, uint16_t pc) { z80_exec_index(z, z80_fetch_byte_at(z, pc), z->IY); }
 
 // --- the decoder ---
 
-void z80_exec_main(z80_state* z, uint8_t opcode) {
+// pc is the address after the opcode, which z->PC also holds.
+void z80_exec_main_at(z80_state* z, uint8_t opcode, uint16_t pc) {
     z->t_states += z80_main_t_states[opcode];
     z80_increment_r(z);
-    uint8_t flags = z->flag_byte;  // for the conditions
     switch (opcode) {
     case 0x00: return;  // NOP
-    case 0x01: return load_pair_immediate<z80_set_bc>(z);  // LD BC,nn
+    case 0x01: return load_pair_immediate<z80_set_bc>(z, pc);  // LD BC,nn
     case 0x02: return store_a_at_pair<z80_get_bc>(z);  // LD (BC),A
     case 0x03: z80_set_bc(z, uint16_t(z80_get_bc(z) + 1)); return;  // INC BC
     case 0x04: z->B = z80_inc_byte(z, z->B); return;  // INC B
     case 0x05: z->B = z80_dec_byte(z, z->B); return;  // DEC B
-    case 0x06: return load_immediate<&z80_state::B>(z);  // LD B,n
+    case 0x06: return load_immediate<&z80_state::B>(z, pc);  // LD B,n
     case 0x07: z80_rlca(z); return;  // RLCA
     case 0x08: exchange_af(z); return;  // EX AF,AF'
     case 0x09: z80_add_hl(z, z80_get_bc(z)); return;  // ADD HL,BC
@@ -220,58 +228,58 @@ void z80_exec_main(z80_state* z, uint8_t opcode) {
     case 0x0B: z80_set_bc(z, uint16_t(z80_get_bc(z) - 1)); return;  // DEC BC
     case 0x0C: z->C = z80_inc_byte(z, z->C); return;  // INC C
     case 0x0D: z->C = z80_dec_byte(z, z->C); return;  // DEC C
-    case 0x0E: return load_immediate<&z80_state::C>(z);  // LD C,n
+    case 0x0E: return load_immediate<&z80_state::C>(z, pc);  // LD C,n
     case 0x0F: z80_rrca(z); return;  // RRCA
 
-    case 0x10: return decrement_b_and_jump_if_not_zero(z);  // DJNZ e
-    case 0x11: return load_pair_immediate<z80_set_de>(z);  // LD DE,nn
+    case 0x10: return decrement_b_and_jump_if_not_zero(z, pc);  // DJNZ e
+    case 0x11: return load_pair_immediate<z80_set_de>(z, pc);  // LD DE,nn
     case 0x12: return store_a_at_pair<z80_get_de>(z);  // LD (DE),A
     case 0x13: z80_set_de(z, uint16_t(z80_get_de(z) + 1)); return;  // INC DE
     case 0x14: z->D = z80_inc_byte(z, z->D); return;  // INC D
     case 0x15: z->D = z80_dec_byte(z, z->D); return;  // DEC D
-    case 0x16: return load_immediate<&z80_state::D>(z);  // LD D,n
+    case 0x16: return load_immediate<&z80_state::D>(z, pc);  // LD D,n
     case 0x17: z80_rla(z); return;  // RLA
-    case 0x18: return jump_relative(z);  // JR e
+    case 0x18: return jump_relative(z, pc);  // JR e
     case 0x19: z80_add_hl(z, z80_get_de(z)); return;  // ADD HL,DE
     case 0x1A: return load_a_from_pair<z80_get_de>(z);  // LD A,(DE)
     case 0x1B: z80_set_de(z, uint16_t(z80_get_de(z) - 1)); return;  // DEC DE
     case 0x1C: z->E = z80_inc_byte(z, z->E); return;  // INC E
     case 0x1D: z->E = z80_dec_byte(z, z->E); return;  // DEC E
-    case 0x1E: return load_immediate<&z80_state::E>(z);  // LD E,n
+    case 0x1E: return load_immediate<&z80_state::E>(z, pc);  // LD E,n
     case 0x1F: z80_rra(z); return;  // RRA
 
-    case 0x20: return jump_relative_if(z, !(flags & Z80_FLAG_Z));  // JR NZ,e
-    case 0x21: return load_pair_immediate<z80_set_hl>(z);  // LD HL,nn
-    case 0x22: return store_hl_at_immediate(z);  // LD (nn),HL
+    case 0x20: return jump_relative_if<Z80_FLAG_Z, false>(z, pc);  // JR NZ,e
+    case 0x21: return load_pair_immediate<z80_set_hl>(z, pc);  // LD HL,nn
+    case 0x22: return store_hl_at_immediate(z, pc);  // LD (nn),HL
     case 0x23: z80_set_hl(z, uint16_t(z80_get_hl(z) + 1)); return;  // INC HL
     case 0x24: z->H = z80_inc_byte(z, z->H); return;  // INC H
     case 0x25: z->H = z80_dec_byte(z, z->H); return;  // DEC H
-    case 0x26: return load_immediate<&z80_state::H>(z);  // LD H,n
+    case 0x26: return load_immediate<&z80_state::H>(z, pc);  // LD H,n
     case 0x27: z80_daa(z); return;  // DAA
-    case 0x28: return jump_relative_if(z, flags & Z80_FLAG_Z);  // JR Z,e
+    case 0x28: return jump_relative_if<Z80_FLAG_Z, true>(z, pc);  // JR Z,e
     case 0x29: z80_add_hl(z, z80_get_hl(z)); return;  // ADD HL,HL
-    case 0x2A: return load_hl_from_immediate(z);  // LD HL,(nn)
+    case 0x2A: return load_hl_from_immediate(z, pc);  // LD HL,(nn)
     case 0x2B: z80_set_hl(z, uint16_t(z80_get_hl(z) - 1)); return;  // DEC HL
     case 0x2C: z->L = z80_inc_byte(z, z->L); return;  // INC L
     case 0x2D: z->L = z80_dec_byte(z, z->L); return;  // DEC L
-    case 0x2E: return load_immediate<&z80_state::L>(z);  // LD L,n
+    case 0x2E: return load_immediate<&z80_state::L>(z, pc);  // LD L,n
     case 0x2F: z80_cpl(z); return;  // CPL
 
-    case 0x30: return jump_relative_if(z, !(flags & Z80_FLAG_C));  // JR NC,e
-    case 0x31: return load_pair_immediate<set_sp>(z);  // LD SP,nn
-    case 0x32: return store_a_at_immediate(z);  // LD (nn),A
+    case 0x30: return jump_relative_if<Z80_FLAG_C, false>(z, pc);  // JR NC,e
+    case 0x31: return load_pair_immediate<set_sp>(z, pc);  // LD SP,nn
+    case 0x32: return store_a_at_immediate(z, pc);  // LD (nn),A
     case 0x33: z->SP = uint16_t(z->SP + 1); return;  // INC SP
     case 0x34: return increment_at_hl(z);  // INC (HL)
     case 0x35: return decrement_at_hl(z);  // DEC (HL)
-    case 0x36: return store_immediate_at_hl(z);  // LD (HL),n
+    case 0x36: return store_immediate_at_hl(z, pc);  // LD (HL),n
     case 0x37: z80_scf(z); return;  // SCF
-    case 0x38: return jump_relative_if(z, flags & Z80_FLAG_C);  // JR C,e
+    case 0x38: return jump_relative_if<Z80_FLAG_C, true>(z, pc);  // JR C,e
     case 0x39: z80_add_hl(z, z->SP); return;  // ADD HL,SP
-    case 0x3A: return load_a_from_immediate(z);  // LD A,(nn)
+    case 0x3A: return load_a_from_immediate(z, pc);  // LD A,(nn)
     case 0x3B: z->SP = uint16_t(z->SP - 1); return;  // DEC SP
     case 0x3C: z->A = z80_inc_byte(z, z->A); return;  // INC A
     case 0x3D: z->A = z80_dec_byte(z, z->A); return;  // DEC A
-    case 0x3E: return load_immediate<&z80_state::A>(z);  // LD A,n
+    case 0x3E: return load_immediate<&z80_state::A>(z, pc);  // LD A,n
     case 0x3F: z80_ccf(z); return;  // CCF
 
     case 0x40: return;  // LD B,B
@@ -403,77 +411,79 @@ void z80_exec_main(z80_state* z, uint8_t opcode) {
     case 0xBE: return operate_with_hl<z80_cp>(z);  // CP (HL)
     case 0xBF: z80_cp(z, z->A); return;  // CP A
 
-    case 0xC0: return return_if(z, !(flags & Z80_FLAG_Z));  // RET NZ
+    case 0xC0: return return_if<Z80_FLAG_Z, false>(z);  // RET NZ
     case 0xC1: return pop_pair<z80_set_bc>(z);  // POP BC
-    case 0xC2: return jump_if(z, !(flags & Z80_FLAG_Z));  // JP NZ,nn
-    case 0xC3: return jump_if(z, true);  // JP nn
-    case 0xC4: return call_if(z, !(flags & Z80_FLAG_Z));  // CALL NZ,nn
+    case 0xC2: return jump_if<Z80_FLAG_Z, false>(z, pc);  // JP NZ,nn
+    case 0xC3: return jump_immediate(z, pc);  // JP nn
+    case 0xC4: return call_if<Z80_FLAG_Z, false>(z, pc);  // CALL NZ,nn
     case 0xC5: return push_pair<z80_get_bc>(z);  // PUSH BC
-    case 0xC6: return operate_with_immediate<z80_add_a>(z);  // ADD A,n
+    case 0xC6: return operate_with_immediate<z80_add_a>(z, pc);  // ADD A,n
     case 0xC7: return restart<0x00>(z);  // RST 00
-    case 0xC8: return return_if(z, flags & Z80_FLAG_Z);  // RET Z
+    case 0xC8: return return_if<Z80_FLAG_Z, true>(z);  // RET Z
     case 0xC9: return return_from_call(z);  // RET
-    case 0xCA: return jump_if(z, flags & Z80_FLAG_Z);  // JP Z,nn
-    case 0xCB: return run_cb_prefix(z);  // CB prefix
-    case 0xCC: return call_if(z, flags & Z80_FLAG_Z);  // CALL Z,nn
-    case 0xCD: return call_immediate(z);  // CALL nn
-    case 0xCE: return operate_with_immediate<z80_adc_a>(z);  // ADC A,n
+    case 0xCA: return jump_if<Z80_FLAG_Z, true>(z, pc);  // JP Z,nn
+    case 0xCB: return run_cb_prefix(z, pc);  // CB prefix
+    case 0xCC: return call_if<Z80_FLAG_Z, true>(z, pc);  // CALL Z,nn
+    case 0xCD: return call_immediate(z, pc);  // CALL nn
+    case 0xCE: return operate_with_immediate<z80_adc_a>(z, pc);  // ADC A,n
     case 0xCF: return restart<0x08>(z);  // RST 08
 
-    case 0xD0: return return_if(z, !(flags & Z80_FLAG_C));  // RET NC
+    case 0xD0: return return_if<Z80_FLAG_C, false>(z);  // RET NC
     case 0xD1: return pop_pair<z80_set_de>(z);  // POP DE
-    case 0xD2: return jump_if(z, !(flags & Z80_FLAG_C));  // JP NC,nn
-    case 0xD3: return output_a_to_immediate_port(z);  // OUT (n),A
-    case 0xD4: return call_if(z, !(flags & Z80_FLAG_C));  // CALL NC,nn
+    case 0xD2: return jump_if<Z80_FLAG_C, false>(z, pc);  // JP NC,nn
+    case 0xD3: return output_a_to_immediate_port(z, pc);  // OUT (n),A
+    case 0xD4: return call_if<Z80_FLAG_C, false>(z, pc);  // CALL NC,nn
     case 0xD5: return push_pair<z80_get_de>(z);  // PUSH DE
-    case 0xD6: return operate_with_immediate<z80_sub_a>(z);  // SUB n
+    case 0xD6: return operate_with_immediate<z80_sub_a>(z, pc);  // SUB n
     case 0xD7: return restart<0x10>(z);  // RST 10
-    case 0xD8: return return_if(z, flags & Z80_FLAG_C);  // RET C
+    case 0xD8: return return_if<Z80_FLAG_C, true>(z);  // RET C
     case 0xD9: exchange_register_sets(z); return;  // EXX
-    case 0xDA: return jump_if(z, flags & Z80_FLAG_C);  // JP C,nn
-    case 0xDB: return input_a_from_immediate_port(z);  // IN A,(n)
-    case 0xDC: return call_if(z, flags & Z80_FLAG_C);  // CALL C,nn
-    case 0xDD: return run_ix_prefix(z);  // DD prefix
-    case 0xDE: return operate_with_immediate<z80_sbc_a>(z);  // SBC A,n
+    case 0xDA: return jump_if<Z80_FLAG_C, true>(z, pc);  // JP C,nn
+    case 0xDB: return input_a_from_immediate_port(z, pc);  // IN A,(n)
+    case 0xDC: return call_if<Z80_FLAG_C, true>(z, pc);  // CALL C,nn
+    case 0xDD: return run_ix_prefix(z, pc);  // DD prefix
+    case 0xDE: return operate_with_immediate<z80_sbc_a>(z, pc);  // SBC A,n
     case 0xDF: return restart<0x18>(z);  // RST 18
 
-    case 0xE0: return return_if(z, !(flags & Z80_FLAG_PV));  // RET PO
+    case 0xE0: return return_if<Z80_FLAG_PV, false>(z);  // RET PO
     case 0xE1: return pop_pair<z80_set_hl>(z);  // POP HL
-    case 0xE2: return jump_if(z, !(flags & Z80_FLAG_PV));  // JP PO,nn
+    case 0xE2: return jump_if<Z80_FLAG_PV, false>(z, pc);  // JP PO,nn
     case 0xE3: return exchange_top_of_stack_with_hl(z);  // EX (SP),HL
-    case 0xE4: return call_if(z, !(flags & Z80_FLAG_PV));  // CALL PO,nn
+    case 0xE4: return call_if<Z80_FLAG_PV, false>(z, pc);  // CALL PO,nn
     case 0xE5: return push_pair<z80_get_hl>(z);  // PUSH HL
-    case 0xE6: return operate_with_immediate<z80_and>(z);  // AND n
+    case 0xE6: return operate_with_immediate<z80_and>(z, pc);  // AND n
     case 0xE7: return restart<0x20>(z);  // RST 20
-    case 0xE8: return return_if(z, flags & Z80_FLAG_PV);  // RET PE
+    case 0xE8: return return_if<Z80_FLAG_PV, true>(z);  // RET PE
     case 0xE9: z->PC = z80_get_hl(z); return;  // JP (HL), WZ untouched
-    case 0xEA: return jump_if(z, flags & Z80_FLAG_PV);  // JP PE,nn
+    case 0xEA: return jump_if<Z80_FLAG_PV, true>(z, pc);  // JP PE,nn
     case 0xEB: {  // EX DE,HL
         uint16_t de = z80_get_de(z);
         z80_set_de(z, z80_get_hl(z));
         z80_set_hl(z, de);
         return;
     }
-    case 0xEC: return call_if(z, flags & Z80_FLAG_PV);  // CALL PE,nn
-    case 0xED: return run_ed_prefix(z);  // ED prefix
-    case 0xEE: return operate_with_immediate<z80_xor>(z);  // XOR n
+    case 0xEC: return call_if<Z80_FLAG_PV, true>(z, pc);  // CALL PE,nn
+    case 0xED: return run_ed_prefix(z, pc);  // ED prefix
+    case 0xEE: return operate_with_immediate<z80_xor>(z, pc);  // XOR n
     case 0xEF: return restart<0x28>(z);  // RST 28
 
-    case 0xF0: return return_if(z, !(flags & Z80_FLAG_S));  // RET P
+    case 0xF0: return return_if<Z80_FLAG_S, false>(z);  // RET P
     case 0xF1: return pop_pair<set_af>(z);  // POP AF
-    case 0xF2: return jump_if(z, !(flags & Z80_FLAG_S));  // JP P,nn
+    case 0xF2: return jump_if<Z80_FLAG_S, false>(z, pc);  // JP P,nn
     case 0xF3: z->control &= uint8_t(~(Z80_IFF1 | Z80_IFF2)); return;  // DI
-    case 0xF4: return call_if(z, !(flags & Z80_FLAG_S));  // CALL P,nn
+    case 0xF4: return call_if<Z80_FLAG_S, false>(z, pc);  // CALL P,nn
     case 0xF5: return push_pair<get_af>(z);  // PUSH AF
-    case 0xF6: return operate_with_immediate<z80_or>(z);  // OR n
+    case 0xF6: return operate_with_immediate<z80_or>(z, pc);  // OR n
     case 0xF7: return restart<0x30>(z);  // RST 30
-    case 0xF8: return return_if(z, flags & Z80_FLAG_S);  // RET M
+    case 0xF8: return return_if<Z80_FLAG_S, true>(z);  // RET M
     case 0xF9: z->SP = z80_get_hl(z); return;  // LD SP,HL
-    case 0xFA: return jump_if(z, flags & Z80_FLAG_S);  // JP M,nn
+    case 0xFA: return jump_if<Z80_FLAG_S, true>(z, pc);  // JP M,nn
     case 0xFB: z->ei_delay = 1; return;  // EI: takes effect after the next instruction
-    case 0xFC: return call_if(z, flags & Z80_FLAG_S);  // CALL M,nn
-    case 0xFD: return run_iy_prefix(z);  // FD prefix
-    case 0xFE: return operate_with_immediate<z80_cp>(z);  // CP n
+    case 0xFC: return call_if<Z80_FLAG_S, true>(z, pc);  // CALL M,nn
+    case 0xFD: return run_iy_prefix(z, pc);  // FD prefix
+    case 0xFE: return operate_with_immediate<z80_cp>(z, pc);  // CP n
     case 0xFF: return restart<0x38>(z);  // RST 38
     }
 }
+
+void z80_exec_main(z80_state* z, uint8_t opcode) { z80_exec_main_at(z, opcode, z->PC); }

@@ -138,6 +138,19 @@ inline uint16_t z80_fetch_word(z80_state* z) {
     uint8_t low = z80_read_byte(z, pc);
     return uint16_t(z80_read_byte(z, uint16_t(pc + 1)) << 8 | low);
 }
+// The same at a PC the caller holds in a register (it equals z->PC). PC in
+// the state is stored past the operand before the read, and the caller goes
+// on from its own copy: reloading PC from the state after a callback would
+// wait for that store on every instruction.
+inline uint8_t z80_fetch_byte_at(z80_state* z, uint16_t pc) {
+    z->PC = uint16_t(pc + 1);
+    return z80_read_byte(z, pc);
+}
+inline uint16_t z80_fetch_word_at(z80_state* z, uint16_t pc) {
+    z->PC = uint16_t(pc + 2);
+    uint8_t low = z80_read_byte(z, pc);
+    return uint16_t(z80_read_byte(z, uint16_t(pc + 1)) << 8 | low);
+}
 inline uint16_t z80_read_word(z80_state* z, uint16_t address) {
     uint8_t low = z80_read_byte(z, address);
     return uint16_t(z80_read_byte(z, uint16_t(address + 1)) << 8 | low);
@@ -169,6 +182,8 @@ inline void z80_ret(z80_state* z) {
 // Each adds its table's T-states, increments R and executes; prefixes fetch
 // and run the rest of their instruction inside the call.
 void z80_exec_main(z80_state* z, uint8_t opcode);
+// The same with PC (the address after the opcode) passed in as well.
+void z80_exec_main_at(z80_state* z, uint8_t opcode, uint16_t pc);
 void z80_exec_cb(z80_state* z, uint8_t opcode);
 void z80_exec_ed(z80_state* z, uint8_t opcode);
 void z80_exec_index(z80_state* z, uint8_t opcode, uint16_t& index);
