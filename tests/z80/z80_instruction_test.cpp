@@ -324,7 +324,8 @@ TEST_F(Z80Instructions, OtdrSendsBytesDownwardsWithBAsHighByte) {
     for (int i = 0; i < 3; i++) t += step();
     EXPECT_EQ(t, 21u + 21u + 16u);
     EXPECT_EQ(z.PC, 0x1002);
-    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x08, 0xA2, 3}, {0x08, 0xA1, 2}, {0x08, 0xA0, 1}}));
+    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{
+                               {0x08, 0xA2, 3, 0x1002}, {0x08, 0xA1, 2, 0x1002}, {0x08, 0xA0, 1, 0x1002}}));
     EXPECT_EQ(z.B, 0);
     EXPECT_TRUE(z.flag_byte & Z80_FLAG_Z);
     EXPECT_TRUE(z.flag_byte & Z80_FLAG_N);
@@ -332,7 +333,7 @@ TEST_F(Z80Instructions, OtdrSendsBytesDownwardsWithBAsHighByte) {
 
 // --- ports ---
 
-TEST_F(Z80Instructions, PortsGetOnlyTheLowByte) {
+TEST_F(Z80Instructions, PortsGetOnlyTheLowByteAndSeeThePc) {
     load(0x0000, {0xDB, 0x04,           // IN A,(04)
                   0xED, 0x50,           // IN D,(C)
                   0xED, 0x70,           // IN F,(C)
@@ -358,8 +359,11 @@ TEST_F(Z80Instructions, PortsGetOnlyTheLowByte) {
     EXPECT_EQ(f(), 0x40 | 0x28 | 0x04 | 0x01);  // Z and P/V from 0x00
     step();
     step();
-    EXPECT_EQ(port_reads, (std::vector<z80_port_access>{{0x04, 0x00, 0x77}, {0x09, 0x80, 0x77}, {0x09, 0x00, 0x77}}));
-    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x09, 0x00, 0x77}, {0x0C, 0x00, 0x77}}));
+    // The callbacks see PC after the whole instruction (the host reads the
+    // instruction's bytes behind it).
+    EXPECT_EQ(port_reads, (std::vector<z80_port_access>{
+                              {0x04, 0x00, 0x77, 2}, {0x09, 0x80, 0x77, 4}, {0x09, 0x00, 0x77, 6}}));
+    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x09, 0x00, 0x77, 8}, {0x0C, 0x00, 0x77, 10}}));
 }
 
 // --- undefined ED opcodes ---
