@@ -352,17 +352,18 @@ TEST_F(Z80Instructions, PortsGetOnlyTheLowByteAndSeeThePc) {
     EXPECT_EQ(z.D, 0x80);
     EXPECT_EQ(f(), 0x80 | 0x28 | 0x01);  // S; Y, X and C kept; P/V, Z, H, N clear
     uint8_t registers_before[7] = {z.A, z.B, z.C, z.D, z.E, z.H, z.L};
-    port_input = 0x00;
+    port_input = 0x28;
+    z.flag_byte = 0;
     step();
     uint8_t registers_after[7] = {z.A, z.B, z.C, z.D, z.E, z.H, z.L};
     EXPECT_EQ(memcmp(registers_before, registers_after, 7), 0);
-    EXPECT_EQ(f(), 0x40 | 0x28 | 0x04 | 0x01);  // Z and P/V from 0x00
+    EXPECT_EQ(f(), 0x04);  // P/V from 0x28; its bits 5 and 3 do not reach Y and X
     step();
     step();
     // The callbacks see PC after the whole instruction (the host reads the
     // instruction's bytes behind it).
     EXPECT_EQ(port_reads, (std::vector<z80_port_access>{
-                              {0x04, 0x00, 0x77, 2}, {0x09, 0x80, 0x77, 4}, {0x09, 0x00, 0x77, 6}}));
+                              {0x04, 0x00, 0x77, 2}, {0x09, 0x80, 0x77, 4}, {0x09, 0x28, 0x77, 6}}));
     EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x09, 0x00, 0x77, 8}, {0x0C, 0x00, 0x77, 10}}));
 }
 
