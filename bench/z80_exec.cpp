@@ -72,7 +72,7 @@ static void BM_z80_zexdoc(benchmark::State& state) {
         return;
     }
     static uint8_t memory[0x10000];
-    z80_state z;
+    z80_state z{};  // zeroed: z80_init keeps the spare control bits
     start_program(&z, memory);
     uint64_t t_states = 0;
     for (auto _ : state) {
