@@ -21,3 +21,12 @@ int verify_mode;
 int interp_live;
 uint32_t verify_replay_read(uint32_t, uint32_t) { return 0; }
 void verify_replay_write(uint32_t, uint32_t, uint32_t) {}
+
+// Until the dispatcher lands: the stop of a routine entered at an address it
+// does not contain, as the dispatcher will make it.
+#include <cstdio>
+#include <cstdlib>
+void exec_fatal_bad_entry(uint32_t address) {
+    fprintf(stderr, "fatal: recompiled routine entered at $%06X, which it does not contain\n", address);
+    abort();
+}
