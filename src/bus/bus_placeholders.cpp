@@ -20,3 +20,8 @@ void map_reset() {}
 void io_init(int) {}
 void io_set_inputs(const uint8_t*) {}
 uint16_t bus_fetch16(uint32_t) { return 0xFFFF; }
+void bus_begin_recording() {}
+uint64_t bus_end_recording(const bus_access** log) {
+    *log = nullptr;
+    return 0;
+}
