@@ -84,7 +84,7 @@ void exec_clear_miss_list() {
 
 void exec_record_miss(uint32_t address) {
     int32_t slot = exec_slot_number(address);
-    if (slot < 0) return;  // work RAM, I/O and backup RAM are never recompiled
+    if (slot < 0 || !seen_bitmap) return;  // work RAM, I/O and backup RAM are never recompiled
     uint32_t n = (uint32_t)slot;
     uint8_t bit = (uint8_t)(1u << (n & 7));
     if (seen_bitmap[n >> 3] & bit) return;
