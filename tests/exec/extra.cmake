@@ -5,6 +5,7 @@
 add_executable(quorvel_exec_native ${PROJECT_SOURCE_DIR}/src/app/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/e2e/native_routines.cpp)
 target_link_libraries(quorvel_exec_native PRIVATE quorvel_core)
+set_target_properties(quorvel_exec_native PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 add_executable(test_exec_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/exec_e2e_test.cpp)
 target_link_libraries(test_exec_e2e PRIVATE GTest::gtest GTest::gtest_main)
