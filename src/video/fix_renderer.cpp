@@ -2,6 +2,8 @@
 // line, drawn over the sprites from a column-major map in video RAM, with
 // tiles from the system or the game fix ROM and, for fix bank type 1, a bank
 // per tile from bank words in video RAM.
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "video/video_internal.h"
@@ -23,7 +25,19 @@ static uint32_t fix_bank_of(int i, int r) {
     return ~(uint32_t)(word >> shift) & 3;
 }
 
-void video_draw_fix_line(int k, uint32_t* out) {
+// Blends the 8 pixels of a fix tile row into the index line: colour 0 keeps
+// what is there.
+static void blend_8_pixels(const uint8_t* pixels, uint16_t base, uint16_t* target) {
+    __m128i zero = _mm_setzero_si128();
+    __m128i colours = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)pixels), zero);
+    __m128i transparent = _mm_cmpeq_epi16(colours, zero);
+    __m128i below = _mm_loadu_si128((const __m128i*)target);
+    __m128i drawn = _mm_or_si128(colours, _mm_set1_epi16((short)base));
+    _mm_storeu_si128((__m128i*)target,
+                     _mm_or_si128(_mm_and_si128(transparent, below), _mm_andnot_si128(transparent, drawn)));
+}
+
+void video_draw_fix_line(int k, uint16_t* line) {
     int r = k >> 3;
     int y = k & 7;
     const uint8_t* tiles;
@@ -38,18 +52,13 @@ void video_draw_fix_line(int k, uint32_t* out) {
         banked = fix_banking_active && video_fix_bank_type == FIX_BANK_TYPE_WORDS;
     }
     if (!tiles) return;  // nothing is drawn from a buffer that start-up could not have
-    const uint32_t* bank_colours = palette_rgb[palette_bank];
     for (int i = 0; i < FIX_COLUMNS; i++) {
         uint16_t entry = vram[FIX_MAP_WORDS + i * FIX_MAP_ROWS + r];
         uint64_t t = entry & 0xFFF;
         if (banked) t |= (uint64_t)fix_bank_of(i, r) * TILES_PER_FIX_BANK;
         if (t >= limit) continue;  // past the ROM: the column keeps what lies below
-        const uint8_t* row_pixels = tiles + t * FIX_TILE_PIXELS + y * FIX_TILE_SIZE;
-        const uint32_t* colours = bank_colours + (entry >> 12) * 16;
-        uint32_t* target = out + i * FIX_TILE_SIZE;
-        for (int p = 0; p < FIX_TILE_SIZE; p++) {
-            uint8_t c = row_pixels[p];
-            if (c) target[p] = colours[c];
-        }
+        // The palette comes from the map entry, also for a banked tile.
+        blend_8_pixels(tiles + t * FIX_TILE_PIXELS + y * FIX_TILE_SIZE, (uint16_t)((entry >> 12) * 16),
+                       line + i * FIX_TILE_SIZE);
     }
 }

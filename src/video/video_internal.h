@@ -75,11 +75,16 @@ uint32_t video_decode_sprite_tiles(const uint8_t* data, uint64_t length);
 // no buffer was had.
 uint8_t* video_decode_fix_tiles(const uint8_t* data, uint64_t length, uint64_t tiles);
 
-// --- renderers (sprite_renderer.cpp, fix_renderer.cpp) ---
+// --- renderers (sprite_renderer.cpp, fix_renderer.cpp, line_renderer.cpp) ---
 constexpr int SPRITES_PER_LINE_SCAN = 381;
 constexpr int SPRITES_PER_LINE_MAX = 96;
+// The layers draw palette indexes (palette x 16 + colour) into an index line
+// of the 320 visible columns, with room past them for one whole tile row
+// drawn from any visible column.
+constexpr int INDEX_LINE_LENGTH = 320 + 16;
 
 extern const uint8_t sprite_hshrink_table[16][16];
 
-void video_draw_sprite_line(int k, uint32_t* out);
-void video_draw_fix_line(int k, uint32_t* out);
+// Scanline k (16-239) of the sprites, then of the fix layer, into the index line.
+void video_draw_sprite_line(int k, uint16_t* line);
+void video_draw_fix_line(int k, uint16_t* line);
