@@ -77,8 +77,7 @@ static constexpr auto hshrink_columns = make_column_lists();
 // Blends 16 pixels (colour indexes 0-15, 0 transparent) of palette `base`
 // into the index line at `target`: eight 16-bit lanes at a time, colour 0
 // keeping what is there.
-static void blend_16_pixels(const uint8_t* pixels, uint16_t base, uint16_t* target) {
-    __m128i colours = _mm_loadu_si128((const __m128i*)pixels);
+static void blend_16_pixels(__m128i colours, uint16_t base, uint16_t* target) {
     __m128i zero = _mm_setzero_si128();
     __m128i palette = _mm_set1_epi16((short)base);
     __m128i halves[2] = {_mm_unpacklo_epi8(colours, zero), _mm_unpackhi_epi8(colours, zero)};
@@ -92,36 +91,38 @@ static void blend_16_pixels(const uint8_t* pixels, uint16_t base, uint16_t* targ
 }
 
 // The pixels of one tile row in drawing order: the drawn columns of the
-// shrink table, flipped or not, then zeros up to 16.
-static const uint8_t* arrange_row(const uint8_t* row_pixels, int h, int flip, uint8_t* scratch) {
-    if (h == 15 && !flip) return row_pixels;
+// shrink table, flipped or not, then zeros up to 16. Built in registers:
+// going through memory would make the blend wait for byte stores.
+static __m128i arrange_row(const uint8_t* row_pixels, int h, int flip) {
+    if (h == 15 && !flip) return _mm_loadu_si128((const __m128i*)row_pixels);
+    uint64_t left = 0, right = 0;
     if (h == 15) {
         // A whole row mirrored: each 8-byte half byte-reversed, halves swapped.
-        uint64_t left, right;
-        std::memcpy(&left, row_pixels, 8);
-        std::memcpy(&right, row_pixels + 8, 8);
+        std::memcpy(&right, row_pixels, 8);
+        std::memcpy(&left, row_pixels + 8, 8);
         left = __builtin_bswap64(left);
         right = __builtin_bswap64(right);
-        std::memcpy(scratch, &right, 8);
-        std::memcpy(scratch + 8, &left, 8);
-        return scratch;
+    } else {
+        const uint8_t* columns = hshrink_columns.column[flip][h];
+        for (int i = 0; i <= h && i < 8; i++) left |= (uint64_t)row_pixels[columns[i]] << (8 * i);
+        for (int i = 8; i <= h; i++) right |= (uint64_t)row_pixels[columns[i]] << (8 * (i - 8));
     }
-    const uint8_t* columns = hshrink_columns.column[flip][h];
-    for (int i = 0; i < 16; i++) scratch[i] = i <= h ? row_pixels[columns[i]] : 0;
-    return scratch;
+    return _mm_set_epi64x((long long)right, (long long)left);
 }
 
 // Draws one arranged row of `count` pixels from column x (0-319, or 497-511
 // for a sprite that wraps past 511 onto the left edge).
-static void draw_row(const uint8_t* pixels, int count, uint16_t base, int x, uint16_t* line) {
+static void draw_row(__m128i pixels, int count, uint16_t base, int x, uint16_t* line) {
     if (x < SCREEN_WIDTH) {
         // The index line has room for 16 pixels from any visible column.
         blend_16_pixels(pixels, base, line + x);
         return;
     }
+    alignas(16) uint8_t colours[16];
+    _mm_store_si128((__m128i*)colours, pixels);
     int p = x;
     for (int i = 0; i < count; i++) {
-        if (pixels[i] && p < SCREEN_WIDTH) line[p] = (uint16_t)(base | pixels[i]);
+        if (colours[i] && p < SCREEN_WIDTH) line[p] = (uint16_t)(base | colours[i]);
         p = (p + 1) & POSITION_MASK;
     }
 }
@@ -272,9 +273,6 @@ void video_draw_sprite_line(int k, uint16_t* line) {
         }
     }
     // In scan order, so that later sprites cover earlier ones.
-    alignas(16) uint8_t scratch[16];
-    for (int i = 0; i < drawn; i++) {
-        const uint8_t* pixels = arrange_row(rows[i].pixels, rows[i].h, rows[i].flip, scratch);
-        draw_row(pixels, rows[i].h + 1, rows[i].base, rows[i].x, line);
-    }
+    for (int i = 0; i < drawn; i++)
+        draw_row(arrange_row(rows[i].pixels, rows[i].h, rows[i].flip), rows[i].h + 1, rows[i].base, rows[i].x, line);
 }
