@@ -1,8 +1,10 @@
 # The two commands of the README:
-#   make run [ROMS=DIR]   install what is missing, build, run the game
-#   make test             install what is missing, build, run every test
+#   make run [ROMS=DIR] [ARGS="..."]   install what is missing, build, run the game
+#                                     (ARGS: further options, e.g. --headless --frames 600)
+#   make test                          install what is missing, build, run every test
 BUILD ?= build/release
 ROMS ?= roms
+ARGS ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: run test build deps configure
@@ -17,7 +19,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/quorvel --rom-path $(ROMS)
+	$(BUILD)/quorvel --rom-path $(ROMS) $(ARGS)
 
 test: build
 	@./tools/run-tests.sh $(BUILD)

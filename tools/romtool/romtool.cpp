@@ -29,7 +29,8 @@ static bool read_file(const char* path, std::vector<unsigned char>& data) {
 static int write_file(const char* path, const std::vector<unsigned char>& data) {
     FILE* file = std::fopen(path, "wb");
     if (!file) return fail("cannot write", path);
-    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    // An empty vector may hold no buffer at all, and fwrite wants one.
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
     ok = std::fclose(file) == 0 && ok;
     return ok ? 0 : fail("cannot write", path);
 }

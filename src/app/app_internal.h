@@ -1,0 +1,105 @@
+// Start-up and frame loop internals shared by its own files and its tests: the
+// parsed command line, the scripted input, the ROM loaders and the schedule.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app.h"
+
+// --- command line ---
+
+constexpr int SCREENSHOT_MAX = 64;
+
+struct screenshot_request {
+    int32_t frame;     // frame number j at whose end the picture is saved
+    const char* file;  // points into the argument, just after its first ':'
+};
+
+// The parsed command line. Text fields point into the argument vector.
+struct options {
+    const char* rom_dir;           // --rom-path, "roms"
+    const char* bios_dir;          // --bios-path; rom_dir when not given
+    const char* record_file;       // --record
+    const char* input_file;        // --input
+    const char* dump_misses_file;  // --dump-misses
+    const char* bios_file;         // --bios, "sysrom-e2.bin"
+    const char* wav_file;          // --wav
+    int32_t headless;              // --headless
+    int32_t interp;                // --interp
+    int32_t verify;                // --verify
+    int32_t scale;                 // --scale, 3
+    int32_t mute;                  // --mute
+    int32_t fullscreen;            // --fullscreen
+    int32_t frames;                // --frames; negative: no limit (default -1)
+    screenshot_request screenshots[SCREENSHOT_MAX];  // --screenshot, in command-line order
+    int32_t screenshot_count;
+};
+
+// 0 for a good command line, -1 after the usage text for a bad one; --help and
+// -h print the usage text and end the process with 0.
+int parse_options(int argc, char** argv, options* opts);
+void print_usage(const char* program_name);
+
+// --- scripted input ---
+
+struct script_item {
+    int32_t first;  // first frame, inclusive
+    int32_t last;   // last frame, inclusive
+    uint8_t inputs[INPUT_RECORD_SIZE];  // ORed into the input record during the range
+};
+
+extern script_item* script_items;  // every accepted line, in file order
+extern int script_item_count;
+
+// 0 when the whole file was read, -1 after a message.
+int load_input_script(const char* path);
+// ORs the items that cover frame j into record (never byte 5, P2 select).
+void script_apply(long frame, uint8_t* record);
+// Drops every item (tests only; a run loads one file once).
+void script_clear();
+
+// --- ROM set loading ---
+
+constexpr uint64_t SYSTEM_ROM_SIZE = 131072;  // the least accepted, and the bytes swapped
+constexpr int PATH_MAX_LENGTH = 1023;         // longest joined "%s/%s" path
+
+// The whole file "directory/name" in a heap buffer, or null after
+// "error: cannot open %s\n" (or silently when the read falls short).
+uint8_t* load_file(const char* directory, const char* name, uint64_t* size);
+// The program region of game->program_size bytes, or null.
+uint8_t* load_program_region(const char* directory, const game_description* game);
+// The sprite region of game->sprite_size bytes, the pairs interleaved, or null.
+uint8_t* load_sprite_region(const char* directory, const game_description* game);
+// Swaps the two bytes of every whole 16-bit word in place.
+void load_swap16(uint8_t* buffer, uint64_t length);
+
+// --- machine schedule and watchdog ---
+
+constexpr int64_t WATCHDOG_PERIOD = 8 * CYCLES_PER_FRAME - 1;  // 1,622,015 cycles
+constexpr int FIRST_VISIBLE_LINE = 16;
+constexpr int LAST_VISIBLE_LINE = 239;
+constexpr int VBLANK_LINE = 240;
+constexpr int64_t VBLANK_DELAY = 574;  // cycles into the vertical-blank line
+
+extern int64_t watchdog_deadline;  // cycle at which the watchdog resets the machine
+
+// The calls the schedule makes into the processor and the video controller.
+// They name the real operations; tests replace them to watch the schedule.
+struct machine_hooks {
+    void (*dispatch)(int64_t target);       // exec_run_until
+    int64_t (*next_timer_event)();          // vreg_next_timer_event
+    void (*timer_fire)();                   // vreg_timer_fire
+    void (*reset)();                        // run_machine_reset
+    void (*render_line)(int line, uint32_t* out);  // video_render_line
+    void (*vblank)();                       // vreg_vblank
+};
+extern machine_hooks run_hooks;
+extern const machine_hooks run_default_hooks;
+
+// The machine reset of start-up and of the watchdog: the reset bit alone
+// pending, then map, video registers, palette bank, fix source, sound ROM,
+// sound, processor.
+void run_machine_reset();
+// Runs the 264 scanlines of one frame from frame_start_cycle, rendering the
+// visible lines into frame_buffer, and leaves frame_start_cycle at the next frame.
+void run_emulate_frame();
