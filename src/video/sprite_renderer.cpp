@@ -23,6 +23,7 @@ constexpr int POSITION_MASK = POSITION_SPACE - 1;
 constexpr int OFFSCREEN_X_FIRST = SCREEN_WIDTH;  // x of 320-496: no pixel can reach the screen
 constexpr int OFFSCREEN_X_LAST = 496;
 constexpr int TILE_SIZE = 16;
+constexpr int RESOLVED_SLOTS = (SPRITES_PER_LINE_SCAN + 7) / 8 * 8;  // sprites padded to whole groups of 8
 
 // Tile attribute word.
 constexpr uint16_t ATTR_HFLIP = 0x01;
@@ -71,6 +72,22 @@ static constexpr auto make_column_lists() {
     return result;
 }
 static constexpr auto hshrink_columns = make_column_lists();
+
+// --- state: the sprite headers as last resolved ---
+
+// The three header words of every sprite, as last resolved.
+static uint16_t resolved_from[3][SPRITES_PER_LINE_SCAN];
+static bool resolved_once;
+// Each sprite's column after its chain is followed: a chained sprite takes
+// the x of its predecessor plus that one's width, and the y, size and
+// vertical shrink of its chain's head. Padded to a multiple of 8 with
+// height 0, so that the line scan can test eight sprites at once.
+alignas(16) static uint16_t resolved_y[RESOLVED_SLOTS];       // top line, 1-512
+alignas(16) static uint16_t resolved_height[RESOLVED_SLOTS];  // lines covered: min(size, 32) x 16; 0 for size 0
+static uint16_t resolved_x[RESOLVED_SLOTS];                   // left column, 0-511
+static uint8_t resolved_size[RESOLVED_SLOTS];                 // size in tiles, 0-63
+static uint8_t resolved_v[RESOLVED_SLOTS];                    // vertical shrink
+static uint8_t resolved_h[RESOLVED_SLOTS];                    // the sprite's own horizontal shrink
 
 // --- drawing one tile row ---
 
@@ -128,21 +145,6 @@ static void draw_row(__m128i pixels, int count, uint16_t base, int x, uint16_t* 
 }
 
 // --- sprite headers ---
-
-// The three header words of every sprite, as last resolved.
-static uint16_t resolved_from[3][SPRITES_PER_LINE_SCAN];
-static bool resolved_once;
-// Each sprite's column after its chain is followed: a chained sprite takes
-// the x of its predecessor plus that one's width, and the y, size and
-// vertical shrink of its chain's head. Padded to a multiple of 8 with
-// height 0, so that the line scan can test eight sprites at once.
-constexpr int RESOLVED_SLOTS = (SPRITES_PER_LINE_SCAN + 7) / 8 * 8;
-alignas(16) static uint16_t resolved_y[RESOLVED_SLOTS];       // top line, 1-512
-alignas(16) static uint16_t resolved_height[RESOLVED_SLOTS];  // lines covered: min(size, 32) x 16; 0 for size 0
-static uint16_t resolved_x[RESOLVED_SLOTS];                   // left column, 0-511
-static uint8_t resolved_size[RESOLVED_SLOTS];                 // size in tiles, 0-63
-static uint8_t resolved_v[RESOLVED_SLOTS];                    // vertical shrink
-static uint8_t resolved_h[RESOLVED_SLOTS];                    // the sprite's own horizontal shrink
 
 // The headers are the same for every line of a frame unless the game
 // rewrites them, so they are resolved again only when they differ from the
