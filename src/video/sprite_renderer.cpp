@@ -3,7 +3,6 @@
 // horizontally by a fixed column pattern and vertically through the system's
 // line/zoom table; at most 96 sprites take part in one line.
 #include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -186,21 +185,10 @@ static void resolve_sprite_headers() {
     }
 }
 
-// --- the rows to draw ---
+// --- one sprite ---
 
-// One sprite's part of a line, found by the scan and drawn afterwards, so
-// that the tile rows of all of them are fetched from memory while the scan
-// goes on.
-struct sprite_row {
-    const uint8_t* pixels;  // the tile row, 16 decoded pixels
-    uint16_t base;          // palette x 16
-    uint16_t x;             // left column, 0-319 or 497-511
-    uint8_t h;              // horizontal shrink
-    uint8_t flip;           // 1: mirrored
-};
-
-// The row of sprite j that a line d lines below its top crosses.
-static sprite_row find_sprite_row(int j, int d) {
+// Draws the row of sprite j that a line d lines below its top crosses.
+static void draw_sprite_row(int j, int d, uint16_t* line) {
     int size = resolved_size[j];
     int v = resolved_v[j];
     // The upper half of 256 lines maps its line offset through the zoom table
@@ -234,13 +222,9 @@ static sprite_row find_sprite_row(int j, int d) {
     uint32_t tile = code & sprite_tile_mask;
     if (attr & ATTR_VFLIP) row = 15 - row;
 
-    sprite_row found;
-    found.pixels = sprite_tiles + (uint64_t)tile * SPRITE_TILE_PIXELS + row * TILE_SIZE;
-    found.base = (uint16_t)((attr >> 8) * 16);
-    found.x = resolved_x[j];
-    found.h = resolved_h[j];
-    found.flip = attr & ATTR_HFLIP;
-    return found;
+    const uint8_t* row_pixels = sprite_tiles + (uint64_t)tile * SPRITE_TILE_PIXELS + row * TILE_SIZE;
+    int h = resolved_h[j];
+    draw_row(arrange_row(row_pixels, h, attr & ATTR_HFLIP), h + 1, (uint16_t)((attr >> 8) * 16), resolved_x[j], line);
 }
 
 // --- the line ---
@@ -248,8 +232,6 @@ static sprite_row find_sprite_row(int j, int d) {
 void video_draw_sprite_line(int k, uint16_t* line) {
     if (!sprite_tiles) return;  // nothing is drawn from a buffer that start-up could not have
     resolve_sprite_headers();
-    sprite_row rows[SPRITES_PER_LINE_MAX];
-    int drawn = 0;
     // A sprite covers lines y to y + height - 1, wrapping at 512: scanline k
     // is inside when its offset from y, modulo 512, is below the height
     // (never for size 0, always for 32 tiles or more). Eight sprites at a time.
@@ -269,12 +251,8 @@ void video_draw_sprite_line(int k, uint16_t* line) {
             count++;
             int x = resolved_x[j];
             if (x >= OFFSCREEN_X_FIRST && x <= OFFSCREEN_X_LAST) continue;
-            rows[drawn] = find_sprite_row(j, (k - resolved_y[j]) & POSITION_MASK);
-            _mm_prefetch((const char*)rows[drawn].pixels, _MM_HINT_T0);
-            drawn++;
+            // In scan order: later sprites cover earlier ones.
+            draw_sprite_row(j, (k - resolved_y[j]) & POSITION_MASK, line);
         }
     }
-    // In scan order, so that later sprites cover earlier ones.
-    for (int i = 0; i < drawn; i++)
-        draw_row(arrange_row(rows[i].pixels, rows[i].h, rows[i].flip), rows[i].h + 1, rows[i].base, rows[i].x, line);
 }
