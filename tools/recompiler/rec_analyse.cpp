@@ -40,22 +40,22 @@ static std::vector<rec_routine>* routines;   // the routines built so far
 
 // --- entry points ---
 
-int entry_candidate(uint32_t address) {
+int recomp_entry_candidate(uint32_t address) {
     rec_instr ins;
-    if (!decode_at(address, &ins)) return 0;
-    return instruction_flow(ins) != FLOW_STOP;
+    if (!recomp_decode(address, &ins)) return 0;
+    return recomp_flow(ins) != FLOW_STOP;
 }
 
 // Makes an address an entry point when it can be one. One that lies in a
 // routine already built becomes an entry of that routine at once.
 static void add_entry(uint32_t address) {
-    if (!entry_candidate(address) || !entries.insert(address).second) return;
+    if (!recomp_entry_candidate(address) || !entries.insert(address).second) return;
     auto owner = first_owner.find(address);
     if (owner != first_owner.end()) (*routines)[owner->second].entries.push_back(address);
     else unserved.insert(address);
 }
 
-void image_roots(std::vector<uint32_t>* roots) {
+void recomp_image_roots(std::vector<uint32_t>* roots) {
     for (uint32_t v = VECTOR_FIRST_CODE; v < VECTOR_COUNT; v++) {
         roots->push_back((uint32_t)image_read16(PROGRAM_ROM_FIRST + 4 * v) << 16 |
                          image_read16(PROGRAM_ROM_FIRST + 4 * v + 2));
@@ -65,7 +65,7 @@ void image_roots(std::vector<uint32_t>* roots) {
     // The system ROM enters the game through JMP stubs at fixed places.
     for (uint32_t stub : GAME_ENTRY_STUBS) {
         rec_instr ins;
-        if (decode_at(stub, &ins) && ins.in.op == OP_JMP) roots->push_back(stub);
+        if (recomp_decode(stub, &ins) && ins.in.op == OP_JMP) roots->push_back(stub);
     }
     // The game calls the system ROM through its table of JMP abs.L.
     for (uint32_t a = SYSTEM_CALL_TABLE; a + 6 <= SYSTEM_ROM_END && image_read16(a) == JMP_ABSOLUTE_LONG;
@@ -73,7 +73,7 @@ void image_roots(std::vector<uint32_t>* roots) {
         roots->push_back(a);
 }
 
-int read_miss_list(const char* path, std::vector<uint32_t>* addresses) {
+int recomp_read_miss_list(const char* path, std::vector<uint32_t>* addresses) {
     FILE* file = fopen(path, "r");
     if (!file) {
         fprintf(stderr, "error: cannot open %s\n", path);
@@ -140,7 +140,7 @@ static void add_jump_table_targets(const std::map<uint32_t, rec_instr>& code, co
         uint32_t at = table + 2 * (uint32_t)k;
         if (at >= limit || !image_contains(at, 2)) break;
         uint32_t target = jump.src.base + (uint32_t)(int32_t)(int16_t)image_read16(at);
-        if (image_region(target) != image_region(jump.address) || !entry_candidate(target)) break;
+        if (image_region(target) != image_region(jump.address) || !recomp_entry_candidate(target)) break;
         add_entry(target);
         if (target > table && target < limit) limit = target;
     }
@@ -149,8 +149,8 @@ static void add_jump_table_targets(const std::map<uint32_t, rec_instr>& code, co
 // --- layout ---
 
 static int translatable_in(uint32_t address, int region, rec_instr* ins) {
-    if (image_region(address) != region || !decode_at(address, ins)) return 0;
-    return instruction_flow(*ins) != FLOW_STOP;
+    if (image_region(address) != region || !recomp_decode(address, ins)) return 0;
+    return recomp_flow(*ins) != FLOW_STOP;
 }
 
 // The addresses an instruction leads to inside its routine's layout: the
@@ -158,16 +158,16 @@ static int translatable_in(uint32_t address, int region, rec_instr* ins) {
 static void layout_successors(const rec_instr& ins, std::vector<uint32_t>* out) {
     uint32_t next = ins.address + ins.length;
     uint32_t target;
-    switch (instruction_flow(ins)) {
+    switch (recomp_flow(ins)) {
     case FLOW_NEXT: case FLOW_MAY_TRAP: case FLOW_CALL: case FLOW_SR_WRITE:
         out->push_back(next);
         break;
     case FLOW_BRANCH: case FLOW_DBCC:
         out->push_back(next);
-        if (constant_target(ins, &target)) out->push_back(target);
+        if (recomp_constant_target(ins, &target)) out->push_back(target);
         break;
     case FLOW_BRA:
-        if (constant_target(ins, &target)) out->push_back(target);
+        if (recomp_constant_target(ins, &target)) out->push_back(target);
         break;
     default:
         break;
@@ -179,7 +179,7 @@ static void add_exit_entries(const std::map<uint32_t, rec_instr>& code) {
     for (const auto& [address, ins] : code) {
         uint32_t next = address + ins.length;
         uint32_t target;
-        int flow = instruction_flow(ins);
+        int flow = recomp_flow(ins);
         switch (flow) {
         case FLOW_CALL:
         case FLOW_SR_WRITE:
@@ -194,12 +194,12 @@ static void add_exit_entries(const std::map<uint32_t, rec_instr>& code) {
         if ((flow == FLOW_NEXT || flow == FLOW_MAY_TRAP || flow == FLOW_BRANCH || flow == FLOW_DBCC) &&
             !code.count(next))
             add_entry(next);  // the routine ends by continuing elsewhere
-        if ((flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) && constant_target(ins, &target)) {
+        if ((flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) && recomp_constant_target(ins, &target)) {
             // Outside: an exit target. Inside and backwards: a loop head where
             // a budget exit leaves.
             if (!code.count(target) || target <= address) add_entry(target);
         }
-        if ((flow == FLOW_CALL || flow == FLOW_JUMP) && constant_target(ins, &target)) add_entry(target);
+        if ((flow == FLOW_CALL || flow == FLOW_JUMP) && recomp_constant_target(ins, &target)) add_entry(target);
         if ((ins.in.op == OP_JMP || ins.in.op == OP_JSR) && ins.src.mode == EA_PCINDEX)
             add_jump_table_targets(code, ins);
     }
@@ -237,7 +237,7 @@ static void build_routine(uint32_t first, const analysis_options& options) {
 
 // --- public ---
 
-void analyse(const std::vector<uint32_t>& roots, const analysis_options& options, translation* out) {
+void recomp_analyse(const std::vector<uint32_t>& roots, const analysis_options& options, translation* out) {
     entries.clear();
     unserved.clear();
     first_owner.clear();

@@ -66,7 +66,7 @@ static void resolve_operand(rec_operand* op, const m68k_instr& in, int mode, int
 
 // --- public ---
 
-int decode_at(uint32_t address, rec_instr* out) {
+int recomp_decode(uint32_t address, rec_instr* out) {
     if ((address & 1) || !image_contains(address, 2)) return 0;
     uint16_t opcode = image_read16(address);
     const m68k_instr& in = m68k_decode(opcode);
@@ -90,7 +90,7 @@ int decode_at(uint32_t address, rec_instr* out) {
     return 1;
 }
 
-int instruction_flow(const rec_instr& ins) {
+int recomp_flow(const rec_instr& ins) {
     const m68k_instr& in = ins.in;
     switch (in.op) {
     case OP_BCC: return FLOW_BRANCH;
@@ -109,7 +109,7 @@ int instruction_flow(const rec_instr& ins) {
     }
 }
 
-int constant_target(const rec_instr& ins, uint32_t* target) {
+int recomp_constant_target(const rec_instr& ins, uint32_t* target) {
     const m68k_instr& in = ins.in;
     switch (in.op) {
     case OP_BCC: case OP_BRA:
@@ -134,7 +134,7 @@ int constant_target(const rec_instr& ins, uint32_t* target) {
     }
 }
 
-std::string disassemble_at(uint32_t address) {
+std::string recomp_disassemble(uint32_t address) {
     char text[DISASSEMBLY_BYTES];
     text[0] = '\0';
     interp_disassemble(text, address, INTERP_CPU_68000);

@@ -61,29 +61,29 @@ static std::string condition(int cond) {
 
 static void emit_bcc(emitter& e, const rec_instr& ins) {
     uint32_t target;
-    constant_target(ins, &target);
+    recomp_constant_target(ins, &target);
     emit_line(e, "if (%s) {", condition(ins.in.cond).c_str());
     e.indent += 4;
     int saved_cycles = e.pending_cycles, saved_instructions = e.pending_instructions;
-    charge(e, ins.in.cycles);
-    flush_charges(e);
+    emit_charge(e, ins.in.cycles);
+    emit_flush_charges(e);
     emit_transfer(e, ins.address, target);
     e.indent -= 4;
     emit_line(e, "}");
     // Not taken: the waiting charges go on with the next instruction.
     e.pending_cycles = saved_cycles;
     e.pending_instructions = saved_instructions;
-    charge(e, ins.src.mode == EA_REL8 ? BRANCH_NOT_TAKEN_BYTE : BRANCH_NOT_TAKEN_WORD);
+    emit_charge(e, ins.src.mode == EA_REL8 ? BRANCH_NOT_TAKEN_BYTE : BRANCH_NOT_TAKEN_WORD);
 }
 
 // DBcc: nothing when the condition holds (12); otherwise the counter's low
 // word counts down, and the branch is taken (10) unless it has run out (14).
 static void emit_dbcc(emitter& e, const rec_instr& ins) {
     uint32_t target;
-    constant_target(ins, &target);
+    recomp_constant_target(ins, &target);
     int reg = ins.src.reg;
     if (ins.in.cond == CC_T) {
-        charge(e, ins.in.cycles);
+        emit_charge(e, ins.in.cycles);
         return;
     }
     int base_cycles = e.pending_cycles, base_instructions = e.pending_instructions;
@@ -96,23 +96,23 @@ static void emit_dbcc(emitter& e, const rec_instr& ins) {
     emit_line(e, "cpu_state.d[%d] = (cpu_state.d[%d] & 0xFFFF0000u) | count;", reg, reg);
     emit_line(e, "if (count != 0xFFFFu) {");
     e.indent += 4;
-    charge(e, DBCC_TAKEN);
-    flush_charges(e);
+    emit_charge(e, DBCC_TAKEN);
+    emit_flush_charges(e);
     emit_transfer(e, ins.address, target);
     e.indent -= 4;
     emit_line(e, "}");
     e.pending_cycles = base_cycles;
     e.pending_instructions = base_instructions;
-    charge(e, DBCC_EXPIRED);
+    emit_charge(e, DBCC_EXPIRED);
     if (conditional) {
-        flush_charges(e);
+        emit_flush_charges(e);
         e.indent -= 4;
         emit_line(e, "} else {");
         e.indent += 4;
         e.pending_cycles = base_cycles;
         e.pending_instructions = base_instructions;
-        charge(e, ins.in.cycles);
-        flush_charges(e);
+        emit_charge(e, ins.in.cycles);
+        emit_flush_charges(e);
         e.indent -= 4;
         emit_line(e, "}");
     }
@@ -124,9 +124,9 @@ static void emit_call(emitter& e, const rec_instr& ins) {
     uint32_t next = ins.address + ins.length;
     std::string target;
     if (ins.in.op == OP_BSR) {
-        target = hex_constant(ins.src.value);
+        target = emit_hex(ins.src.value);
     } else {
-        target = operand_address(e, ins.src, 4).expr;
+        target = emit_operand_address(e, ins.src, 4).expr;
     }
     emit_line(e, "cpu_state.a[7] -= 4;");
     emit_line(e, "mem_write32(cpu_state.a[7], 0x%06Xu);", next);
@@ -171,7 +171,7 @@ static void emit_return(emitter& e, const rec_instr& ins) {
 static void emit_sr_write(emitter& e, const rec_instr& ins) {
     uint32_t next = ins.address + ins.length;
     if (ins.in.op == OP_MOVE) {
-        std::string v = read_operand(e, ins.src, 2);
+        std::string v = emit_read_operand(e, ins.src, 2);
         emit_line(e, "cpu_write_sr((uint16_t)%s);", v.c_str());
     } else {
         const char* op = ins.in.op == OP_ANDI ? "&" : ins.in.op == OP_ORI ? "|" : "^";
@@ -193,7 +193,7 @@ static void emit_trap(emitter& e, const rec_instr& ins) {
 // --- one instruction ---
 
 static void emit_instruction(emitter& e, const rec_instr& ins) {
-    int flow = instruction_flow(ins);
+    int flow = recomp_flow(ins);
     if (flow == FLOW_BRANCH) {
         emit_bcc(e, ins);
         return;
@@ -202,18 +202,18 @@ static void emit_instruction(emitter& e, const rec_instr& ins) {
         emit_dbcc(e, ins);
         return;
     }
-    charge(e, instruction_charge(ins));
-    if (touches_outside(ins)) flush_charges(e);
+    emit_charge(e, emit_instruction_charge(ins));
+    if (emit_touches_outside(ins)) emit_flush_charges(e);
     switch (flow) {
     case FLOW_BRA: {
         uint32_t target;
-        constant_target(ins, &target);
+        recomp_constant_target(ins, &target);
         emit_transfer(e, ins.address, target);
         return;
     }
     case FLOW_CALL: emit_call(e, ins); return;
     case FLOW_JUMP: {
-        ea_ref target = operand_address(e, ins.src, 4);
+        ea_ref target = emit_operand_address(e, ins.src, 4);
         emit_line(e, "cpu_state.pc = %s;", target.expr.c_str());
         emit_line(e, "return;");
         return;
@@ -227,7 +227,7 @@ static void emit_instruction(emitter& e, const rec_instr& ins) {
 
 // 1 when control can go on from the instruction to the next one.
 static int falls_through(const rec_instr& ins) {
-    int flow = instruction_flow(ins);
+    int flow = recomp_flow(ins);
     return flow == FLOW_NEXT || flow == FLOW_MAY_TRAP || flow == FLOW_BRANCH || flow == FLOW_DBCC;
 }
 
@@ -267,8 +267,8 @@ std::string emit_routine(const rec_routine& r) {
         uint32_t next = ins.address + ins.length, target;
         if (falls_through(ins) && r.contains(next) && (i + 1 == code.size() || code[i + 1].address != next))
             labels.insert(next);
-        int flow = instruction_flow(ins);
-        if ((flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) && constant_target(ins, &target) &&
+        int flow = recomp_flow(ins);
+        if ((flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) && recomp_constant_target(ins, &target) &&
             r.contains(target))
             labels.insert(target);
     }
@@ -278,9 +278,9 @@ std::string emit_routine(const rec_routine& r) {
         bool targeted = false;
         for (size_t i = 0; i < code.size() && !targeted; i++) {
             uint32_t target;
-            int flow = instruction_flow(code[i]);
+            int flow = recomp_flow(code[i]);
             targeted = (flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) &&
-                       constant_target(code[i], &target) && target == code[0].address;
+                       recomp_constant_target(code[i], &target) && target == code[0].address;
         }
         if (!targeted) labels.erase(code[0].address);
     }
@@ -300,12 +300,12 @@ std::string emit_routine(const rec_routine& r) {
     for (size_t i = 0; i < code.size(); i++) {
         const rec_instr& ins = code[i];
         if (labels.count(ins.address)) {
-            flush_charges(e);
+            emit_flush_charges(e);
             char label[24];
             snprintf(label, sizeof label, "L_%06X:\n", ins.address);
             e.text += label;
         }
-        emit_line(e, "// %06X: %s", ins.address, disassemble_at(ins.address).c_str());
+        emit_line(e, "// %06X: %s", ins.address, recomp_disassemble(ins.address).c_str());
         emit_line(e, "{");
         e.indent += 4;
         e.temp = 0;
@@ -314,7 +314,7 @@ std::string emit_routine(const rec_routine& r) {
             uint32_t next = ins.address + ins.length;
             bool printed_next = i + 1 < code.size() && code[i + 1].address == next;
             if (!printed_next) {
-                flush_charges(e);
+                emit_flush_charges(e);
                 if (r.contains(next)) emit_line(e, "goto L_%06X;", next);
                 else emit_exit(e, next);
             }

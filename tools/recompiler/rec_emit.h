@@ -20,19 +20,19 @@ struct emitter {
 // A line at the current indentation.
 void emit_line(emitter& e, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A fresh local name for the instruction being printed ("s3").
-std::string new_temp(emitter& e, const char* prefix);
+std::string emit_temp(emitter& e, const char* prefix);
 // "0x1234u".
-std::string hex_constant(uint32_t value);
+std::string emit_hex(uint32_t value);
 // "base + 0x2u" or "base - 0x2u" for a signed constant.
-std::string plus_constant(const std::string& base, int32_t value);
+std::string emit_plus(const std::string& base, int32_t value);
 
 // --- accounting ---
 
 // One more instruction performed, with its cycles.
-void charge(emitter& e, int cycles);
+void emit_charge(emitter& e, int cycles);
 // Adds the waiting charges to the counters: before a bus access, a call out,
 // an exit, a budget test, or a label where other paths join.
-void flush_charges(emitter& e);
+void emit_flush_charges(emitter& e);
 
 // --- operands ---
 
@@ -45,35 +45,35 @@ struct ea_ref {
 
 // Computes a memory operand's address with the register step of (An)+ and
 // -(An), at the point where the interpreter computes it.
-ea_ref operand_address(emitter& e, const rec_operand& op, int size);
+ea_ref emit_operand_address(emitter& e, const rec_operand& op, int size);
 // Reads a value of the size (zero-extended into a uint32_t local) from memory.
-std::string read_memory(emitter& e, const ea_ref& address, int size);
-void write_memory(emitter& e, const ea_ref& address, int size, const std::string& value);
+std::string emit_read_memory(emitter& e, const ea_ref& address, int size);
+void emit_write_memory(emitter& e, const ea_ref& address, int size, const std::string& value);
 // A long written low word first (MOVE.L and MOVEM.L to -(An)).
-void write_long_low_first(emitter& e, const ea_ref& address, const std::string& value);
+void emit_write_long_low_first(emitter& e, const ea_ref& address, const std::string& value);
 // The value of a source operand of the size, in a local.
-std::string read_operand(emitter& e, const rec_operand& op, int size);
+std::string emit_read_operand(emitter& e, const rec_operand& op, int size);
 // Writes a destination that is not read first.
-void write_operand(emitter& e, const rec_operand& op, int size, const std::string& value);
+void emit_write_operand(emitter& e, const rec_operand& op, int size, const std::string& value);
 // Replaces the low byte, word or all of a data register.
-void write_data_register(emitter& e, int reg, int size, const std::string& value);
+void emit_write_data_register(emitter& e, int reg, int size, const std::string& value);
 
 // A read-modify-write destination: the address is computed once, by the read.
 struct rmw_site {
     const rec_operand* op;
     ea_ref address;
 };
-std::string read_modify(emitter& e, const rec_operand& op, int size, rmw_site* site);
-void write_back(emitter& e, const rmw_site& site, int size, const std::string& value);
+std::string emit_read_modify(emitter& e, const rec_operand& op, int size, rmw_site* site);
+void emit_write_back(emitter& e, const rmw_site& site, int size, const std::string& value);
 
 // --- instructions ---
 
 // The instruction's charge known at translation time: its base charge with
 // the additions of MOVEM registers and immediate shift counts.
-int instruction_charge(const rec_instr& ins);
+int emit_instruction_charge(const rec_instr& ins);
 // 1 when an instruction's first action may reach outside the routine's
 // registers (a bus access, a call out, an exit), so its charge goes first.
-int touches_outside(const rec_instr& ins);
+int emit_touches_outside(const rec_instr& ins);
 // Prints a data instruction (everything that goes on with the next
 // instruction, CHK and the divisions included); 0 when it is not one.
 int emit_data_instruction(emitter& e, const rec_instr& ins);

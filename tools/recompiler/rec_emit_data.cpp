@@ -19,9 +19,9 @@ constexpr int MOVEM_LONG_PER_REGISTER = 8;
 
 static bool memory_mode(int mode) { return mode >= EA_IND && mode <= EA_PCINDEX; }
 
-int touches_outside(const rec_instr& ins) {
+int emit_touches_outside(const rec_instr& ins) {
     const m68k_instr& in = ins.in;
-    switch (instruction_flow(ins)) {
+    switch (recomp_flow(ins)) {
     case FLOW_NEXT: break;
     default: return 1;  // may leave, call out or trap
     }
@@ -32,7 +32,7 @@ int touches_outside(const rec_instr& ins) {
     }
 }
 
-int instruction_charge(const rec_instr& ins) {
+int emit_instruction_charge(const rec_instr& ins) {
     const m68k_instr& in = ins.in;
     switch (in.op) {
     case OP_MOVEM: {
@@ -80,7 +80,7 @@ static int base_operation(int op) {
 
 // The result of ADD, SUB, AND, OR or EOR of the size, with its flags.
 static std::string apply(emitter& e, int op, int size, const std::string& src, const std::string& dst) {
-    std::string r = new_temp(e, "r");
+    std::string r = emit_temp(e, "r");
     const char* s = src.c_str();
     const char* d = dst.c_str();
     switch (op) {
@@ -111,13 +111,13 @@ static void emit_move(emitter& e, const rec_instr& ins) {
     const m68k_instr& in = ins.in;
     int size = in.size;
     if (in.src_mode == EA_SR) {  // MOVE SR,<ea>: stored like a MOVE.W, no flags
-        std::string sr = new_temp(e, "s");
+        std::string sr = emit_temp(e, "s");
         emit_line(e, "const uint32_t %s = cpu_compose_sr();", sr.c_str());
-        write_operand(e, ins.dst, 2, sr);
+        emit_write_operand(e, ins.dst, 2, sr);
         return;
     }
     if (in.dst_mode == EA_CCR) {  // MOVE <ea>,CCR: the five condition codes from the low bits
-        std::string v = read_operand(e, ins.src, 2);
+        std::string v = emit_read_operand(e, ins.src, 2);
         const char* s = v.c_str();
         emit_line(e, "cpu_state.flag_x = (%s >> 4) & 1;", s);
         emit_line(e, "cpu_state.flag_n = (%s >> 3) & 1;", s);
@@ -135,12 +135,12 @@ static void emit_move(emitter& e, const rec_instr& ins) {
         emit_line(e, "%s = cpu_state.flag_s ? cpu_state.other_sp : cpu_state.a[7];", areg_name(in.dst_reg));
         return;
     }
-    std::string v = read_operand(e, ins.src, size);
+    std::string v = emit_read_operand(e, ins.src, size);
     emit_line(e, "m68k_logic<%d>(cpu_state, %s);", size, v.c_str());
     if (in.dst_mode == EA_PREDEC && size == 4) {
-        write_long_low_first(e, operand_address(e, ins.dst, 4), v);
+        emit_write_long_low_first(e, emit_operand_address(e, ins.dst, 4), v);
     } else {
-        write_operand(e, ins.dst, size, v);
+        emit_write_operand(e, ins.dst, size, v);
     }
 }
 
@@ -152,26 +152,26 @@ static void emit_movem(emitter& e, const rec_instr& ins) {
         if (ins.dst.mode == EA_PREDEC) {
             // Reversed mask: bit 0 is A7 ... bit 15 is D0, stored downwards;
             // An itself is stored with its value before the instruction.
-            std::string base = new_temp(e, "b");
+            std::string base = emit_temp(e, "b");
             emit_line(e, "const uint32_t %s = %s;", base.c_str(), areg_name(ins.dst.reg));
             int k = 0;
             for (int i = 0; i < 16; i++) {
                 if (!(mask & (1u << i))) continue;
                 k++;
-                ea_ref at{false, 0, plus_constant(base, -k * size)};
-                if (size == 4) write_long_low_first(e, at, movem_register(15 - i));
-                else write_memory(e, at, 2, movem_register(15 - i));
+                ea_ref at{false, 0, emit_plus(base, -k * size)};
+                if (size == 4) emit_write_long_low_first(e, at, movem_register(15 - i));
+                else emit_write_memory(e, at, 2, movem_register(15 - i));
             }
-            emit_line(e, "%s = %s;", areg_name(ins.dst.reg), plus_constant(base, -count * size).c_str());
+            emit_line(e, "%s = %s;", areg_name(ins.dst.reg), emit_plus(base, -count * size).c_str());
         } else {
-            ea_ref base = operand_address(e, ins.dst, size);
+            ea_ref base = emit_operand_address(e, ins.dst, size);
             int k = 0;
             for (int i = 0; i < 16; i++) {
                 if (!(mask & (1u << i))) continue;
                 ea_ref at = base.constant ? ea_ref{true, base.value + (uint32_t)(k * size),
-                                                   hex_constant(base.value + (uint32_t)(k * size))}
-                                          : ea_ref{false, 0, plus_constant(base.expr, k * size)};
-                write_memory(e, at, size, movem_register(i));
+                                                   emit_hex(base.value + (uint32_t)(k * size))}
+                                          : ea_ref{false, 0, emit_plus(base.expr, k * size)};
+                emit_write_memory(e, at, size, movem_register(i));
                 k++;
             }
         }
@@ -182,54 +182,54 @@ static void emit_movem(emitter& e, const rec_instr& ins) {
     int count = __builtin_popcount(mask);
     ea_ref base;
     if (ins.src.mode == EA_POSTINC) {
-        std::string b = new_temp(e, "b");
+        std::string b = emit_temp(e, "b");
         emit_line(e, "const uint32_t %s = %s;", b.c_str(), areg_name(ins.src.reg));
         base = ea_ref{false, 0, b};
     } else {
-        base = operand_address(e, ins.src, size);
+        base = emit_operand_address(e, ins.src, size);
     }
     int k = 0;
     for (int i = 0; i < 16; i++) {
         if (!(mask & (1u << i))) continue;
         ea_ref at = base.constant ? ea_ref{true, base.value + (uint32_t)(k * size),
-                                           hex_constant(base.value + (uint32_t)(k * size))}
-                                  : ea_ref{false, 0, plus_constant(base.expr, k * size)};
-        std::string v = read_memory(e, at, size);
+                                           emit_hex(base.value + (uint32_t)(k * size))}
+                                  : ea_ref{false, 0, emit_plus(base.expr, k * size)};
+        std::string v = emit_read_memory(e, at, size);
         if (size == 4) emit_line(e, "%s = %s;", movem_register(i), v.c_str());
         else emit_line(e, "%s = m68k_sign_extend<2>(%s);", movem_register(i), v.c_str());
         k++;
     }
     if (ins.src.mode == EA_POSTINC)  // replaces a value loaded into An itself
-        emit_line(e, "%s = %s;", areg_name(ins.src.reg), plus_constant(base.expr, count * size).c_str());
+        emit_line(e, "%s = %s;", areg_name(ins.src.reg), emit_plus(base.expr, count * size).c_str());
 }
 
 // MOVEP: every other byte, highest byte first.
 static void emit_movep(emitter& e, const rec_instr& ins) {
     int size = ins.in.size;
     if (ins.src.mode == EA_DREG) {
-        ea_ref base = operand_address(e, ins.dst, size);
-        std::string v = new_temp(e, "s");
+        ea_ref base = emit_operand_address(e, ins.dst, size);
+        std::string v = emit_temp(e, "s");
         emit_line(e, "const uint32_t %s = %s;", v.c_str(), dreg_name(ins.src.reg));
         for (int i = 0; i < size; i++) {
             char value[48];
             snprintf(value, sizeof value, "%s >> %d", v.c_str(), (size - 1 - i) * 8);
-            write_memory(e, ea_ref{false, 0, plus_constant(base.expr, 2 * i)}, 1, value);
+            emit_write_memory(e, ea_ref{false, 0, emit_plus(base.expr, 2 * i)}, 1, value);
         }
         return;
     }
-    ea_ref base = operand_address(e, ins.src, size);
+    ea_ref base = emit_operand_address(e, ins.src, size);
     std::string joined;
     for (int i = 0; i < size; i++) {
-        std::string b = read_memory(e, ea_ref{false, 0, plus_constant(base.expr, 2 * i)}, 1);
+        std::string b = emit_read_memory(e, ea_ref{false, 0, emit_plus(base.expr, 2 * i)}, 1);
         joined = joined.empty() ? b : "(" + joined + ") << 8 | " + b;
     }
-    write_data_register(e, ins.dst.reg, size, joined);
+    emit_write_data_register(e, ins.dst.reg, size, joined);
 }
 
 // --- addresses, stack frames, registers ---
 
 static void emit_lea_pea(emitter& e, const rec_instr& ins) {
-    ea_ref a = operand_address(e, ins.src, 4);
+    ea_ref a = emit_operand_address(e, ins.src, 4);
     if (ins.in.op == OP_LEA) {
         emit_line(e, "%s = %s;", areg_name(ins.dst.reg), a.expr.c_str());
         return;
@@ -241,17 +241,17 @@ static void emit_lea_pea(emitter& e, const rec_instr& ins) {
 // LINK A7 pushes A7's value from before the decrement, as the interpreter does.
 static void emit_link(emitter& e, const rec_instr& ins) {
     const char* an = areg_name(ins.src.reg);
-    std::string pushed = new_temp(e, "s");
+    std::string pushed = emit_temp(e, "s");
     emit_line(e, "const uint32_t %s = %s;", pushed.c_str(), an);
     emit_line(e, "cpu_state.a[7] -= 4;");
     emit_line(e, "mem_write32(cpu_state.a[7], %s);", pushed.c_str());
     emit_line(e, "%s = cpu_state.a[7];", an);
-    emit_line(e, "cpu_state.a[7] += %s;", hex_constant((uint32_t)(int32_t)(int16_t)ins.dst.value).c_str());
+    emit_line(e, "cpu_state.a[7] += %s;", emit_hex((uint32_t)(int32_t)(int16_t)ins.dst.value).c_str());
 }
 
 static void emit_unlk(emitter& e, const rec_instr& ins) {
     const char* an = areg_name(ins.dst.reg);
-    std::string old = new_temp(e, "s");
+    std::string old = emit_temp(e, "s");
     emit_line(e, "const uint32_t %s = %s;", old.c_str(), an);
     emit_line(e, "cpu_state.a[7] = %s + 4;", old.c_str());
     emit_line(e, "%s = mem_read32(%s);", an, old.c_str());
@@ -270,17 +270,17 @@ static void emit_exg(emitter& e, const rec_instr& ins) {
 static void emit_two_operand(emitter& e, const rec_instr& ins) {
     int op = ins.in.op, size = ins.in.size;
     if (ins.dst.mode == EA_DREG) {  // <ea>,Dn (EOR Dx,Dy lands here too)
-        std::string s = read_operand(e, ins.src, size);
-        std::string d = new_temp(e, "d");
+        std::string s = emit_read_operand(e, ins.src, size);
+        std::string d = emit_temp(e, "d");
         emit_line(e, "const uint32_t %s = %s;", d.c_str(), dreg_name(ins.dst.reg));
         if (op == OP_CMP) emit_line(e, "m68k_cmp<%d>(cpu_state, %s, %s);", size, s.c_str(), d.c_str());
-        else write_data_register(e, ins.dst.reg, size, apply(e, op, size, s, d));
+        else emit_write_data_register(e, ins.dst.reg, size, apply(e, op, size, s, d));
         return;
     }
-    std::string s = read_operand(e, ins.src, size);
+    std::string s = emit_read_operand(e, ins.src, size);
     rmw_site site;
-    std::string d = read_modify(e, ins.dst, size, &site);
-    write_back(e, site, size, apply(e, op, size, s, d));
+    std::string d = emit_read_modify(e, ins.dst, size, &site);
+    emit_write_back(e, site, size, apply(e, op, size, s, d));
 }
 
 static void emit_immediate(emitter& e, const rec_instr& ins) {
@@ -297,15 +297,15 @@ static void emit_immediate(emitter& e, const rec_instr& ins) {
         emit_line(e, "cpu_state.flag_c = ccr & 1;");
         return;
     }
-    std::string s = read_operand(e, ins.src, size);
+    std::string s = emit_read_operand(e, ins.src, size);
     if (op == OP_CMP) {
-        std::string d = read_operand(e, ins.dst, size);
+        std::string d = emit_read_operand(e, ins.dst, size);
         emit_line(e, "m68k_cmp<%d>(cpu_state, %s, %s);", size, s.c_str(), d.c_str());
         return;
     }
     rmw_site site;
-    std::string d = read_modify(e, ins.dst, size, &site);
-    write_back(e, site, size, apply(e, op, size, s, d));
+    std::string d = emit_read_modify(e, ins.dst, size, &site);
+    emit_write_back(e, site, size, apply(e, op, size, s, d));
 }
 
 static void emit_quick(emitter& e, const rec_instr& ins) {
@@ -314,17 +314,17 @@ static void emit_quick(emitter& e, const rec_instr& ins) {
         emit_line(e, "%s %s= %du;", areg_name(ins.dst.reg), op == OP_ADD ? "+" : "-", (int)ins.src.value);
         return;
     }
-    std::string s = new_temp(e, "s");
+    std::string s = emit_temp(e, "s");
     emit_line(e, "const uint32_t %s = %du;", s.c_str(), (int)ins.src.value);
     rmw_site site;
-    std::string d = read_modify(e, ins.dst, size, &site);
-    write_back(e, site, size, apply(e, op, size, s, d));
+    std::string d = emit_read_modify(e, ins.dst, size, &site);
+    emit_write_back(e, site, size, apply(e, op, size, s, d));
 }
 
 static void emit_address_arithmetic(emitter& e, const rec_instr& ins) {
     int size = ins.in.size;
-    std::string v = read_operand(e, ins.src, size);
-    std::string s = new_temp(e, "s");
+    std::string v = emit_read_operand(e, ins.src, size);
+    std::string s = emit_temp(e, "s");
     emit_line(e, "const uint32_t %s = m68k_sign_extend<%d>(%s);", s.c_str(), size, v.c_str());
     const char* an = areg_name(ins.dst.reg);
     switch (ins.in.op) {
@@ -340,30 +340,30 @@ static void emit_extended(emitter& e, const rec_instr& ins) {
     int size = ins.in.size;
     const char* how = ins.in.op == OP_ADDX ? "m68k_addx" : "m68k_subx";
     if (ins.src.mode == EA_DREG) {
-        std::string r = new_temp(e, "r");
+        std::string r = emit_temp(e, "r");
         emit_line(e, "const uint32_t %s = %s<%d>(cpu_state, %s, %s);", r.c_str(), how, size, dreg_name(ins.src.reg),
                   dreg_name(ins.dst.reg));
-        write_data_register(e, ins.dst.reg, size, r);
+        emit_write_data_register(e, ins.dst.reg, size, r);
         return;
     }
-    std::string s = read_memory(e, operand_address(e, ins.src, size), size);
-    ea_ref a = operand_address(e, ins.dst, size);
-    std::string d = read_memory(e, a, size);
-    std::string r = new_temp(e, "r");
+    std::string s = emit_read_memory(e, emit_operand_address(e, ins.src, size), size);
+    ea_ref a = emit_operand_address(e, ins.dst, size);
+    std::string d = emit_read_memory(e, a, size);
+    std::string r = emit_temp(e, "r");
     emit_line(e, "const uint32_t %s = %s<%d>(cpu_state, %s, %s);", r.c_str(), how, size, s.c_str(), d.c_str());
-    write_memory(e, a, size, r);
+    emit_write_memory(e, a, size, r);
 }
 
 static void emit_unary(emitter& e, const rec_instr& ins) {
     int size = ins.in.size;
     int op = ins.in.op;
     if (op == OP_TST) {
-        std::string v = read_operand(e, ins.dst, size);
+        std::string v = emit_read_operand(e, ins.dst, size);
         emit_line(e, "m68k_logic<%d>(cpu_state, %s);", size, v.c_str());
         return;
     }
     if (op == OP_CLR) {  // written without being read
-        write_operand(e, ins.dst, size, "0u");
+        emit_write_operand(e, ins.dst, size, "0u");
         emit_line(e, "cpu_state.flag_n = 0;");
         emit_line(e, "cpu_state.flag_z = 1;");
         emit_line(e, "cpu_state.flag_v = 0;");
@@ -371,26 +371,26 @@ static void emit_unary(emitter& e, const rec_instr& ins) {
         return;
     }
     rmw_site site;
-    std::string d = read_modify(e, ins.dst, size, &site);
-    std::string r = new_temp(e, "r");
+    std::string d = emit_read_modify(e, ins.dst, size, &site);
+    std::string r = emit_temp(e, "r");
     switch (op) {
     case OP_NEG: emit_line(e, "const uint32_t %s = m68k_neg<%d>(cpu_state, %s);", r.c_str(), size, d.c_str()); break;
     case OP_NEGX: emit_line(e, "const uint32_t %s = m68k_negx<%d>(cpu_state, %s);", r.c_str(), size, d.c_str()); break;
     default: emit_line(e, "const uint32_t %s = m68k_logic<%d>(cpu_state, ~%s);", r.c_str(), size, d.c_str()); break;
     }
-    write_back(e, site, size, r);
+    emit_write_back(e, site, size, r);
 }
 
 static void emit_ext_swap(emitter& e, const rec_instr& ins) {
     const char* dn = dreg_name(ins.dst.reg);
-    std::string v = new_temp(e, "v");
+    std::string v = emit_temp(e, "v");
     if (ins.in.op == OP_SWAP) {
         emit_line(e, "const uint32_t %s = %s >> 16 | %s << 16;", v.c_str(), dn, dn);
         emit_line(e, "%s = %s;", dn, v.c_str());
         emit_line(e, "m68k_logic<4>(cpu_state, %s);", v.c_str());
     } else if (ins.in.size == 2) {
         emit_line(e, "const uint32_t %s = (uint32_t)(int32_t)(int8_t)%s;", v.c_str(), dn);
-        write_data_register(e, ins.dst.reg, 2, v);
+        emit_write_data_register(e, ins.dst.reg, 2, v);
         emit_line(e, "m68k_logic<2>(cpu_state, %s);", v.c_str());
     } else {
         emit_line(e, "const uint32_t %s = (uint32_t)(int32_t)(int16_t)%s;", v.c_str(), dn);
@@ -402,7 +402,7 @@ static void emit_ext_swap(emitter& e, const rec_instr& ins) {
 // MULU and MULS charge their base time whatever the operand; DIVU and DIVS
 // read the divisor, then trap on zero with nothing changed.
 static void emit_multiply_divide(emitter& e, const rec_instr& ins) {
-    std::string s = read_operand(e, ins.src, 2);
+    std::string s = emit_read_operand(e, ins.src, 2);
     const char* dn = dreg_name(ins.dst.reg);
     uint32_t next = ins.address + ins.length;
     switch (ins.in.op) {
@@ -420,7 +420,7 @@ static void emit_multiply_divide(emitter& e, const rec_instr& ins) {
 
 // CHK: Z from the register and V = C = 0 always; N only when it traps.
 static void emit_chk(emitter& e, const rec_instr& ins) {
-    std::string s = read_operand(e, ins.src, 2);
+    std::string s = emit_read_operand(e, ins.src, 2);
     emit_line(e, "const int32_t bound = (int16_t)%s;", s.c_str());
     emit_line(e, "const int32_t value = (int16_t)%s;", dreg_name(ins.dst.reg));
     emit_line(e, "cpu_state.flag_z = value == 0;");
@@ -440,16 +440,16 @@ static void emit_chk(emitter& e, const rec_instr& ins) {
 static void emit_scc(emitter& e, const rec_instr& ins) {
     std::string name = m68k_cond_name(ins.in.cond);
     for (char& c : name) c = (char)(c - 'a' + 'A');
-    std::string v = new_temp(e, "s");
+    std::string v = emit_temp(e, "s");
     emit_line(e, "const uint32_t %s = m68k_test_cond(cpu_state, CC_%s) ? 0xFFu : 0x00u;", v.c_str(), name.c_str());
-    write_operand(e, ins.dst, 1, v);
+    emit_write_operand(e, ins.dst, 1, v);
 }
 
 static void emit_tas(emitter& e, const rec_instr& ins) {
     rmw_site site;
-    std::string v = read_modify(e, ins.dst, 1, &site);
+    std::string v = emit_read_modify(e, ins.dst, 1, &site);
     emit_line(e, "m68k_logic<1>(cpu_state, %s);", v.c_str());
-    write_back(e, site, 1, v + " | 0x80u");
+    emit_write_back(e, site, 1, v + " | 0x80u");
 }
 
 // --- shifts and rotates ---
@@ -470,7 +470,7 @@ static const char* shift_template(int op) {
 // The shifted value with its flags: the runtime's helper where there is one
 // for the operation and size, else the shared model's template.
 static std::string shifted(emitter& e, int op, int size, const std::string& value, const std::string& count) {
-    std::string r = new_temp(e, "r");
+    std::string r = emit_temp(e, "r");
     const char* v = value.c_str();
     const char* n = count.c_str();
     if (size == 2 && op == OP_LSR) emit_line(e, "const uint32_t %s = op_lsr16_reg((uint16_t)%s, %s);", r.c_str(), v, n);
@@ -486,8 +486,8 @@ static void emit_shift(emitter& e, const rec_instr& ins) {
     int op = ins.in.op, size = ins.in.size;
     if (ins.src.mode == EA_NONE) {  // a memory word by one bit
         rmw_site site;
-        std::string v = read_modify(e, ins.dst, 2, &site);
-        write_back(e, site, 2, shifted(e, op, 2, v, "1u"));
+        std::string v = emit_read_modify(e, ins.dst, 2, &site);
+        emit_write_back(e, site, 2, shifted(e, op, 2, v, "1u"));
         return;
     }
     std::string count;
@@ -495,20 +495,20 @@ static void emit_shift(emitter& e, const rec_instr& ins) {
         count = std::to_string(ins.src.value) + "u";
     } else {
         // The count register's low six bits, from before the shift; each step costs 2.
-        count = new_temp(e, "n");
+        count = emit_temp(e, "n");
         emit_line(e, "const uint32_t %s = %s & 63;", count.c_str(), dreg_name(ins.src.reg));
         emit_line(e, "cpu_state.cycles += 2 * %s;", count.c_str());
     }
-    std::string v = new_temp(e, "v");
+    std::string v = emit_temp(e, "v");
     emit_line(e, "const uint32_t %s = %s;", v.c_str(), dreg_name(ins.dst.reg));
-    write_data_register(e, ins.dst.reg, size, shifted(e, op, size, v, count));
+    emit_write_data_register(e, ins.dst.reg, size, shifted(e, op, size, v, count));
 }
 
 // --- bit instructions ---
 
 static void emit_bit(emitter& e, const rec_instr& ins) {
     int op = ins.in.op;
-    std::string bit = new_temp(e, "n");
+    std::string bit = emit_temp(e, "n");
     if (ins.src.mode == EA_IMM) emit_line(e, "const uint32_t %s = %uu;", bit.c_str(), ins.src.value & 0xFF);
     else emit_line(e, "const uint32_t %s = %s;", bit.c_str(), dreg_name(ins.src.reg));
     const char* how = op == OP_BCHG ? "m68k_bchg" : op == OP_BCLR ? "m68k_bclr" : "m68k_bset";
@@ -520,15 +520,15 @@ static void emit_bit(emitter& e, const rec_instr& ins) {
     }
     // ... and modulo 8 on a memory byte (or BTST's immediate operand)
     if (op == OP_BTST) {
-        std::string v = read_operand(e, ins.dst, 1);
+        std::string v = emit_read_operand(e, ins.dst, 1);
         emit_line(e, "m68k_btst(cpu_state, %s, %s & 7);", v.c_str(), bit.c_str());
         return;
     }
     rmw_site site;
-    std::string v = read_modify(e, ins.dst, 1, &site);
-    std::string r = new_temp(e, "r");
+    std::string v = emit_read_modify(e, ins.dst, 1, &site);
+    std::string r = emit_temp(e, "r");
     emit_line(e, "const uint32_t %s = %s(cpu_state, %s, %s & 7);", r.c_str(), how, v.c_str(), bit.c_str());
-    write_back(e, site, 1, r);
+    emit_write_back(e, site, 1, r);
 }
 
 // --- decimal ---
@@ -536,28 +536,28 @@ static void emit_bit(emitter& e, const rec_instr& ins) {
 static void emit_bcd(emitter& e, const rec_instr& ins) {
     const char* how = ins.in.op == OP_ABCD ? "op_abcd8" : "op_sbcd8";
     if (ins.src.mode == EA_DREG) {
-        std::string r = new_temp(e, "r");
+        std::string r = emit_temp(e, "r");
         emit_line(e, "const uint32_t %s = %s((uint8_t)%s, (uint8_t)%s);", r.c_str(), how, dreg_name(ins.src.reg),
                   dreg_name(ins.dst.reg));
-        write_data_register(e, ins.dst.reg, 1, r);
+        emit_write_data_register(e, ins.dst.reg, 1, r);
         return;
     }
-    std::string s = read_memory(e, operand_address(e, ins.src, 1), 1);
-    ea_ref a = operand_address(e, ins.dst, 1);
-    std::string d = read_memory(e, a, 1);
-    std::string r = new_temp(e, "r");
+    std::string s = emit_read_memory(e, emit_operand_address(e, ins.src, 1), 1);
+    ea_ref a = emit_operand_address(e, ins.dst, 1);
+    std::string d = emit_read_memory(e, a, 1);
+    std::string r = emit_temp(e, "r");
     emit_line(e, "const uint32_t %s = %s((uint8_t)%s, (uint8_t)%s);", r.c_str(), how, s.c_str(), d.c_str());
-    write_memory(e, a, 1, r);
+    emit_write_memory(e, a, 1, r);
 }
 
 // NBCD writes nothing when the result is the unchanged $9A case.
 static void emit_nbcd(emitter& e, const rec_instr& ins) {
     rmw_site site;
-    std::string v = read_modify(e, ins.dst, 1, &site);
+    std::string v = emit_read_modify(e, ins.dst, 1, &site);
     emit_line(e, "uint8_t result = 0;");
     emit_line(e, "if (m68k_nbcd(cpu_state, (uint8_t)%s, &result)) {", v.c_str());
     e.indent += 4;
-    write_back(e, site, 1, "result");
+    emit_write_back(e, site, 1, "result");
     e.indent -= 4;
     emit_line(e, "}");
 }
@@ -569,7 +569,7 @@ int emit_data_instruction(emitter& e, const rec_instr& ins) {
     case OP_MOVE: emit_move(e, ins); return 1;
     case OP_MOVEA: emit_address_arithmetic(e, ins); return 1;
     case OP_MOVEQ:
-        emit_line(e, "%s = %s;", dreg_name(ins.dst.reg), hex_constant(ins.src.value).c_str());
+        emit_line(e, "%s = %s;", dreg_name(ins.dst.reg), emit_hex(ins.src.value).c_str());
         emit_line(e, "m68k_logic<4>(cpu_state, %s);", dreg_name(ins.dst.reg));
         return 1;
     case OP_MOVEM: emit_movem(e, ins); return 1;
@@ -588,8 +588,8 @@ int emit_data_instruction(emitter& e, const rec_instr& ins) {
     case OP_ADDA: case OP_SUBA: case OP_CMPA: emit_address_arithmetic(e, ins); return 1;
     case OP_ADDX: case OP_SUBX: emit_extended(e, ins); return 1;
     case OP_CMPM: {
-        std::string s = read_operand(e, ins.src, ins.in.size);
-        std::string d = read_operand(e, ins.dst, ins.in.size);
+        std::string s = emit_read_operand(e, ins.src, ins.in.size);
+        std::string d = emit_read_operand(e, ins.dst, ins.in.size);
         emit_line(e, "m68k_cmp<%d>(cpu_state, %s, %s);", ins.in.size, s.c_str(), d.c_str());
         return 1;
     }

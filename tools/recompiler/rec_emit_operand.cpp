@@ -22,30 +22,30 @@ void emit_line(emitter& e, const char* format, ...) {
     e.text += '\n';
 }
 
-std::string new_temp(emitter& e, const char* prefix) {
+std::string emit_temp(emitter& e, const char* prefix) {
     return prefix + std::to_string(e.temp++);
 }
 
-std::string hex_constant(uint32_t value) {
+std::string emit_hex(uint32_t value) {
     char buffer[16];
     snprintf(buffer, sizeof buffer, "0x%Xu", value);
     return buffer;
 }
 
-std::string plus_constant(const std::string& base, int32_t value) {
+std::string emit_plus(const std::string& base, int32_t value) {
     if (value == 0) return base;
-    if (value < 0) return base + " - " + hex_constant((uint32_t)-(int64_t)value);
-    return base + " + " + hex_constant((uint32_t)value);
+    if (value < 0) return base + " - " + emit_hex((uint32_t)-(int64_t)value);
+    return base + " + " + emit_hex((uint32_t)value);
 }
 
 // --- accounting ---
 
-void charge(emitter& e, int cycles) {
+void emit_charge(emitter& e, int cycles) {
     e.pending_cycles += cycles;
     e.pending_instructions += 1;
 }
 
-void flush_charges(emitter& e) {
+void emit_flush_charges(emitter& e) {
     if (!e.pending_instructions && !e.pending_cycles) return;
     if (e.pending_cycles) emit_line(e, "cpu_state.cycles += %d;", e.pending_cycles);
     if (e.pending_instructions) emit_line(e, "cpu_state.instruction_count += %d;", e.pending_instructions);
@@ -71,45 +71,45 @@ static std::string index_value(uint32_t ext) {
 }
 
 static ea_ref constant_address(uint32_t value) {
-    return ea_ref{true, value, hex_constant(value)};
+    return ea_ref{true, value, emit_hex(value)};
 }
 
-ea_ref operand_address(emitter& e, const rec_operand& op, int size) {
+ea_ref emit_operand_address(emitter& e, const rec_operand& op, int size) {
     int reg = op.reg;
     std::string t;
     switch (op.mode) {
     case EA_IND:
-        t = new_temp(e, "a");
+        t = emit_temp(e, "a");
         emit_line(e, "const uint32_t %s = cpu_state.a[%d];", t.c_str(), reg);
         break;
     case EA_POSTINC:
-        t = new_temp(e, "a");
+        t = emit_temp(e, "a");
         emit_line(e, "const uint32_t %s = cpu_state.a[%d];", t.c_str(), reg);
         emit_line(e, "cpu_state.a[%d] = %s + %d;", reg, t.c_str(), address_step(size, reg));
         break;
     case EA_PREDEC:
-        t = new_temp(e, "a");
+        t = emit_temp(e, "a");
         emit_line(e, "const uint32_t %s = cpu_state.a[%d] - %d;", t.c_str(), reg, address_step(size, reg));
         emit_line(e, "cpu_state.a[%d] = %s;", reg, t.c_str());
         break;
     case EA_DISP: {
-        t = new_temp(e, "a");
+        t = emit_temp(e, "a");
         char base[24];
         snprintf(base, sizeof base, "cpu_state.a[%d]", reg);
-        emit_line(e, "const uint32_t %s = %s;", t.c_str(), plus_constant(base, (int32_t)op.value).c_str());
+        emit_line(e, "const uint32_t %s = %s;", t.c_str(), emit_plus(base, (int32_t)op.value).c_str());
         break;
     }
     case EA_INDEX: {
-        t = new_temp(e, "a");
+        t = emit_temp(e, "a");
         char base[24];
         snprintf(base, sizeof base, "cpu_state.a[%d]", reg);
         emit_line(e, "const uint32_t %s = %s + %s;", t.c_str(),
-                  plus_constant(base, (int8_t)(op.value & 0xFF)).c_str(), index_value(op.value).c_str());
+                  emit_plus(base, (int8_t)(op.value & 0xFF)).c_str(), index_value(op.value).c_str());
         break;
     }
     case EA_PCINDEX:
-        t = new_temp(e, "a");
-        emit_line(e, "const uint32_t %s = %s + %s;", t.c_str(), hex_constant(op.base).c_str(),
+        t = emit_temp(e, "a");
+        emit_line(e, "const uint32_t %s = %s + %s;", t.c_str(), emit_hex(op.base).c_str(),
                   index_value(op.value).c_str());
         break;
     case EA_ABSW: case EA_ABSL: case EA_PCDISP:
@@ -123,8 +123,8 @@ ea_ref operand_address(emitter& e, const rec_operand& op, int size) {
 
 // --- memory ---
 
-std::string read_memory(emitter& e, const ea_ref& address, int size) {
-    std::string v = new_temp(e, "v");
+std::string emit_read_memory(emitter& e, const ea_ref& address, int size) {
+    std::string v = emit_temp(e, "v");
     const char* a = address.expr.c_str();
     if (size == 2) {
         emit_line(e, "const uint32_t %s = mem_read16(%s);", v.c_str(), a);
@@ -132,12 +132,12 @@ std::string read_memory(emitter& e, const ea_ref& address, int size) {
         emit_line(e, "const uint32_t %s = mem_read32(%s);", v.c_str(), a);
     } else if (address.constant) {
         uint32_t m = address.value & 0xFFFFFF;
-        std::string p = new_temp(e, "p");
+        std::string p = emit_temp(e, "p");
         emit_line(e, "const uint8_t* %s = cpu_state.read_pages[0x%02X];", p.c_str(), m >> 16);
         emit_line(e, "const uint32_t %s = %s ? %s[0x%04X] : bus_read8_unpaged(0x%06Xu);", v.c_str(), p.c_str(),
                   p.c_str(), m & 0xFFFF, m);
     } else {
-        std::string m = new_temp(e, "m"), p = new_temp(e, "p");
+        std::string m = emit_temp(e, "m"), p = emit_temp(e, "p");
         emit_line(e, "const uint32_t %s = %s & 0xFFFFFFu;", m.c_str(), a);
         emit_line(e, "const uint8_t* %s = cpu_state.read_pages[%s >> 16];", p.c_str(), m.c_str());
         emit_line(e, "const uint32_t %s = %s ? %s[%s & 0xFFFF] : bus_read8_unpaged(%s);", v.c_str(), p.c_str(),
@@ -146,7 +146,7 @@ std::string read_memory(emitter& e, const ea_ref& address, int size) {
     return v;
 }
 
-void write_memory(emitter& e, const ea_ref& address, int size, const std::string& value) {
+void emit_write_memory(emitter& e, const ea_ref& address, int size, const std::string& value) {
     const char* a = address.expr.c_str();
     const char* v = value.c_str();
     if (size == 2) {
@@ -155,12 +155,12 @@ void write_memory(emitter& e, const ea_ref& address, int size, const std::string
         emit_line(e, "mem_write32(%s, %s);", a, v);
     } else if (address.constant) {
         uint32_t m = address.value & 0xFFFFFF;
-        std::string p = new_temp(e, "p");
+        std::string p = emit_temp(e, "p");
         emit_line(e, "uint8_t* %s = cpu_state.write_pages[0x%02X];", p.c_str(), m >> 16);
         emit_line(e, "if (%s) %s[0x%04X] = (uint8_t)(%s); else bus_write8_unpaged(0x%06Xu, (uint8_t)(%s));",
                   p.c_str(), p.c_str(), m & 0xFFFF, v, m, v);
     } else {
-        std::string m = new_temp(e, "m"), p = new_temp(e, "p");
+        std::string m = emit_temp(e, "m"), p = emit_temp(e, "p");
         emit_line(e, "const uint32_t %s = %s & 0xFFFFFFu;", m.c_str(), a);
         emit_line(e, "uint8_t* %s = cpu_state.write_pages[%s >> 16];", p.c_str(), m.c_str());
         emit_line(e, "if (%s) %s[%s & 0xFFFF] = (uint8_t)(%s); else bus_write8_unpaged(%s, (uint8_t)(%s));",
@@ -168,19 +168,19 @@ void write_memory(emitter& e, const ea_ref& address, int size, const std::string
     }
 }
 
-void write_long_low_first(emitter& e, const ea_ref& address, const std::string& value) {
-    std::string high_half = address.constant ? hex_constant(address.value + 2) : address.expr + " + 2";
+void emit_write_long_low_first(emitter& e, const ea_ref& address, const std::string& value) {
+    std::string high_half = address.constant ? emit_hex(address.value + 2) : address.expr + " + 2";
     emit_line(e, "mem_write16(%s, (uint16_t)(%s));", high_half.c_str(), value.c_str());
     emit_line(e, "mem_write16(%s, (uint16_t)(%s >> 16));", address.expr.c_str(), value.c_str());
 }
 
 // --- operands ---
 
-std::string read_operand(emitter& e, const rec_operand& op, int size) {
+std::string emit_read_operand(emitter& e, const rec_operand& op, int size) {
     std::string s;
     switch (op.mode) {
     case EA_DREG: case EA_AREG:
-        s = new_temp(e, "s");
+        s = emit_temp(e, "s");
         if (size == 4) {
             emit_line(e, "const uint32_t %s = cpu_state.%c[%d];", s.c_str(), op.mode == EA_DREG ? 'd' : 'a', op.reg);
         } else {
@@ -189,15 +189,15 @@ std::string read_operand(emitter& e, const rec_operand& op, int size) {
         }
         return s;
     case EA_IMM: case EA_QUICK:
-        s = new_temp(e, "s");
-        emit_line(e, "const uint32_t %s = %s;", s.c_str(), hex_constant(op.value & size_mask(size)).c_str());
+        s = emit_temp(e, "s");
+        emit_line(e, "const uint32_t %s = %s;", s.c_str(), emit_hex(op.value & size_mask(size)).c_str());
         return s;
     default:
-        return read_memory(e, operand_address(e, op, size), size);
+        return emit_read_memory(e, emit_operand_address(e, op, size), size);
     }
 }
 
-void write_data_register(emitter& e, int reg, int size, const std::string& value) {
+void emit_write_data_register(emitter& e, int reg, int size, const std::string& value) {
     if (size == 4) {
         emit_line(e, "cpu_state.d[%d] = %s;", reg, value.c_str());
     } else {
@@ -207,25 +207,25 @@ void write_data_register(emitter& e, int reg, int size, const std::string& value
     }
 }
 
-void write_operand(emitter& e, const rec_operand& op, int size, const std::string& value) {
+void emit_write_operand(emitter& e, const rec_operand& op, int size, const std::string& value) {
     switch (op.mode) {
-    case EA_DREG: write_data_register(e, op.reg, size, value); break;
+    case EA_DREG: emit_write_data_register(e, op.reg, size, value); break;
     case EA_AREG: emit_line(e, "cpu_state.a[%d] = %s;", op.reg, value.c_str()); break;
-    default: write_memory(e, operand_address(e, op, size), size, value); break;
+    default: emit_write_memory(e, emit_operand_address(e, op, size), size, value); break;
     }
 }
 
-std::string read_modify(emitter& e, const rec_operand& op, int size, rmw_site* site) {
+std::string emit_read_modify(emitter& e, const rec_operand& op, int size, rmw_site* site) {
     site->op = &op;
     if (op.mode == EA_DREG) {
         site->address = ea_ref{false, 0, ""};
-        return read_operand(e, op, size);
+        return emit_read_operand(e, op, size);
     }
-    site->address = operand_address(e, op, size);
-    return read_memory(e, site->address, size);
+    site->address = emit_operand_address(e, op, size);
+    return emit_read_memory(e, site->address, size);
 }
 
-void write_back(emitter& e, const rmw_site& site, int size, const std::string& value) {
-    if (site.op->mode == EA_DREG) write_data_register(e, site.op->reg, size, value);
-    else write_memory(e, site.address, size, value);
+void emit_write_back(emitter& e, const rmw_site& site, int size, const std::string& value) {
+    if (site.op->mode == EA_DREG) emit_write_data_register(e, site.op->reg, size, value);
+    else emit_write_memory(e, site.address, size, value);
 }

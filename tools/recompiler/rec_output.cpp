@@ -84,7 +84,7 @@ static std::string entry_table_text(const translation& t, const rom_fingerprint&
 
 // --- public ---
 
-int write_translation(const translation& t, const rom_fingerprint& fingerprint, const char* directory,
+int emit_write_translation(const translation& t, const rom_fingerprint& fingerprint, const char* directory,
                       int file_count) {
     // Contiguous runs of routines, each file taking its share of the instructions.
     uint64_t total = t.instruction_count ? t.instruction_count : 1;

@@ -84,14 +84,14 @@ enum flow_kind {
 
 // Decodes the instruction at an address; 0 when it does not lie wholly inside
 // one region of the image.
-int decode_at(uint32_t address, rec_instr* out);
-int instruction_flow(const rec_instr& ins);
+int recomp_decode(uint32_t address, rec_instr* out);
+int recomp_flow(const rec_instr& ins);
 // The constant target of a branch, jump or call, when it has one: Bcc, BRA
 // and DBcc reduced to 24 bits, BSR and the JMP/JSR absolute and PC-relative
 // forms as 32-bit values.
-int constant_target(const rec_instr& ins, uint32_t* target);
+int recomp_constant_target(const rec_instr& ins, uint32_t* target);
 // The disassembly of the instruction at an address ("move.w d0,(a1)+").
-std::string disassemble_at(uint32_t address);
+std::string recomp_disassemble(uint32_t address);
 
 // --- analysis (rec_analyse.cpp) ---
 
@@ -114,16 +114,16 @@ struct analysis_options {
 };
 
 // Reads a miss-list file of "%06X" lines; 0, or -1 after an "error: " line.
-int read_miss_list(const char* path, std::vector<uint32_t>* addresses);
+int recomp_read_miss_list(const char* path, std::vector<uint32_t>* addresses);
 // The entry points found in the image itself: the vectors of the program
 // region and of the system ROM, the game's entry stubs and the system ROM's
 // call table.
-void image_roots(std::vector<uint32_t>* roots);
+void recomp_image_roots(std::vector<uint32_t>* roots);
 // 1 when an address can be an entry point: even, inside a region, decodable
 // and not an instruction left to the interpreter.
-int entry_candidate(uint32_t address);
+int recomp_entry_candidate(uint32_t address);
 // Lays the code reachable from the roots out into routines.
-void analyse(const std::vector<uint32_t>& roots, const analysis_options& options, translation* out);
+void recomp_analyse(const std::vector<uint32_t>& roots, const analysis_options& options, translation* out);
 
 // --- printing (rec_emit.cpp, rec_emit_data.cpp, rec_output.cpp) ---
 
@@ -131,5 +131,5 @@ void analyse(const std::vector<uint32_t>& roots, const analysis_options& options
 std::string emit_routine(const rec_routine& routine);
 // Writes the routine files and entry_table.cpp into a directory; 0, or -1
 // after an "error: " line.
-int write_translation(const translation& t, const rom_fingerprint& fingerprint, const char* directory,
+int emit_write_translation(const translation& t, const rom_fingerprint& fingerprint, const char* directory,
                       int file_count);

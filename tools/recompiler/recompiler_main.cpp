@@ -114,14 +114,14 @@ int main(int argc, char** argv) {
     image_set(code_image{program, game->program_size, system_rom});
 
     std::vector<uint32_t> roots;
-    image_roots(&roots);
-    if (o.miss_file && read_miss_list(o.miss_file, &roots) != 0) return 1;
+    recomp_image_roots(&roots);
+    if (o.miss_file && recomp_read_miss_list(o.miss_file, &roots) != 0) return 1;
 
     translation t;
-    analyse(roots, analysis_options{o.routine_limit}, &t);
+    recomp_analyse(roots, analysis_options{o.routine_limit}, &t);
     rom_fingerprint fingerprint;
     rom_fingerprint_compute(program, game->program_size, system_rom, &fingerprint);
-    if (write_translation(t, fingerprint, o.out_dir, o.file_count) != 0) return 1;
+    if (emit_write_translation(t, fingerprint, o.out_dir, o.file_count) != 0) return 1;
 
     size_t several = 0;
     for (const rec_routine& r : t.routines) several += r.entries.size() > 1;
