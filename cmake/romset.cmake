@@ -144,4 +144,5 @@ function(quorvel_romset)
   # Where the set lands and the file that says it is complete, for the recompiler.
   set_property(GLOBAL PROPERTY QUORVEL_ROMSET_DIR_${ARG_NAME} ${dir})
   set_property(GLOBAL PROPERTY QUORVEL_ROMSET_STAMP_${ARG_NAME} ${stamp})
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_ROMSETS ${ARG_NAME})
 endfunction()

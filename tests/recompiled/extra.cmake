@@ -5,3 +5,29 @@ quorvel_recompiled_routines(TARGET recompiled_fixture_routines ROMSET romset_rec
   MISSES ${PROJECT_SOURCE_DIR}/demo/recompiled/fixtures.misses FILES 2)
 target_link_libraries(test_recompiled PRIVATE recompiled_fixture_routines quorvel_recompiler)
 add_dependencies(test_recompiled romset_recompiled)
+
+# Every other ROM set of ours as a program with its own routines:
+# quorvel_rec_<set> (romset_<set>), run end to end with --verify and against
+# --interp by test_recompiled_e2e.
+get_property(all_romsets GLOBAL PROPERTY QUORVEL_ROMSETS)
+set(recompiled_e2e_sets "")
+foreach(romset ${all_romsets})
+  if(romset STREQUAL "romset_recompiled")
+    continue()  # the fixtures are pieces of code, not a game
+  endif()
+  string(REGEX REPLACE "^romset_" "" set_name ${romset})
+  quorvel_recompiled_routines(TARGET ${set_name}_routines ROMSET ${romset} FILES 2)
+  add_executable(quorvel_rec_${set_name} ${PROJECT_SOURCE_DIR}/src/app/main.cpp)
+  target_link_libraries(quorvel_rec_${set_name} PRIVATE ${set_name}_routines quorvel_core)
+  set_target_properties(quorvel_rec_${set_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  list(APPEND recompiled_e2e_sets ${set_name})
+  list(APPEND recompiled_e2e_targets quorvel_rec_${set_name} ${romset})
+endforeach()
+
+add_executable(test_recompiled_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/recompiled_e2e_test.cpp)
+target_link_libraries(test_recompiled_e2e PRIVATE GTest::gtest GTest::gtest_main)
+string(REPLACE ";" "," recompiled_e2e_set_list "${recompiled_e2e_sets}")
+target_compile_definitions(test_recompiled_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
+  QUORVEL_RECOMPILED_SETS="${recompiled_e2e_set_list}")
+add_dependencies(test_recompiled_e2e quorvel quorvel_recompile ${recompiled_e2e_targets})
+gtest_discover_tests(test_recompiled_e2e TEST_PREFIX e2e. PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
