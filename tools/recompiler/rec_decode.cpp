@@ -117,6 +117,7 @@ int recomp_constant_target(const rec_instr& ins, uint32_t* target) {
         *target = ins.src.value & 0xFFFFFF;
         return 1;
     case OP_DBCC:
+        if (in.cond == CC_T) return 0;  // DBT never branches
         *target = ins.dst.value & 0xFFFFFF;
         return 1;
     case OP_BSR:

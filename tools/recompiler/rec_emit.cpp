@@ -231,6 +231,12 @@ static int falls_through(const rec_instr& ins) {
     return flow == FLOW_NEXT || flow == FLOW_MAY_TRAP || flow == FLOW_BRANCH || flow == FLOW_DBCC;
 }
 
+// The target of a branch, when it has one that can be taken.
+static int branch_target(const rec_instr& ins, uint32_t* target) {
+    int flow = recomp_flow(ins);
+    return (flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) && recomp_constant_target(ins, target);
+}
+
 // --- entry check ---
 
 static void emit_entry_tree(emitter& e, const std::vector<uint32_t>& entries, size_t first, size_t count) {
@@ -267,10 +273,7 @@ std::string emit_routine(const rec_routine& r) {
         uint32_t next = ins.address + ins.length, target;
         if (falls_through(ins) && r.contains(next) && (i + 1 == code.size() || code[i + 1].address != next))
             labels.insert(next);
-        int flow = recomp_flow(ins);
-        if ((flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) && recomp_constant_target(ins, &target) &&
-            r.contains(target))
-            labels.insert(target);
+        if (branch_target(ins, &target) && r.contains(target)) labels.insert(target);
     }
     // A single entry at the first instruction needs neither a jump nor a label.
     bool plain_start = r.entries.size() == 1 && r.entries[0] == code[0].address;
@@ -278,9 +281,7 @@ std::string emit_routine(const rec_routine& r) {
         bool targeted = false;
         for (size_t i = 0; i < code.size() && !targeted; i++) {
             uint32_t target;
-            int flow = recomp_flow(code[i]);
-            targeted = (flow == FLOW_BRANCH || flow == FLOW_DBCC || flow == FLOW_BRA) &&
-                       recomp_constant_target(code[i], &target) && target == code[0].address;
+            targeted = branch_target(code[i], &target) && target == code[0].address;
         }
         if (!targeted) labels.erase(code[0].address);
     }

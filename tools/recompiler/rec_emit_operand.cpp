@@ -138,7 +138,7 @@ std::string emit_read_memory(emitter& e, const ea_ref& address, int size) {
                   p.c_str(), m & 0xFFFF, m);
     } else {
         std::string m = emit_temp(e, "m"), p = emit_temp(e, "p");
-        emit_line(e, "const uint32_t %s = %s & 0xFFFFFFu;", m.c_str(), a);
+        emit_line(e, "const uint32_t %s = (%s) & 0xFFFFFFu;", m.c_str(), a);
         emit_line(e, "const uint8_t* %s = cpu_state.read_pages[%s >> 16];", p.c_str(), m.c_str());
         emit_line(e, "const uint32_t %s = %s ? %s[%s & 0xFFFF] : bus_read8_unpaged(%s);", v.c_str(), p.c_str(),
                   p.c_str(), m.c_str(), m.c_str());
@@ -161,7 +161,7 @@ void emit_write_memory(emitter& e, const ea_ref& address, int size, const std::s
                   p.c_str(), p.c_str(), m & 0xFFFF, v, m, v);
     } else {
         std::string m = emit_temp(e, "m"), p = emit_temp(e, "p");
-        emit_line(e, "const uint32_t %s = %s & 0xFFFFFFu;", m.c_str(), a);
+        emit_line(e, "const uint32_t %s = (%s) & 0xFFFFFFu;", m.c_str(), a);
         emit_line(e, "uint8_t* %s = cpu_state.write_pages[%s >> 16];", p.c_str(), m.c_str());
         emit_line(e, "if (%s) %s[%s & 0xFFFF] = (uint8_t)(%s); else bus_write8_unpaged(%s, (uint8_t)(%s));",
                   p.c_str(), p.c_str(), m.c_str(), v, m.c_str(), v);
