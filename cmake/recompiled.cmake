@@ -10,15 +10,17 @@
 #   library: link it in place of src/recompiled/entry_table_empty.cpp.
 #
 # Cache variables for the `quorvel` program:
-#   QUORVEL_RECOMPILE_ROMSET  our own set whose routines quorvel links (default:
-#                             the demo set when it exists, else the minimal set);
-#                             empty to take QUORVEL_RECOMPILE_ROM_DIR instead
-#   QUORVEL_RECOMPILE_ROM_DIR a directory holding another ROM set
+#   QUORVEL_RECOMPILE_ROM_DIR a directory holding a ROM set to translate (yours);
+#                             empty: one of our own sets, as below
 #   QUORVEL_RECOMPILE_BIOS_DIR its system files, when elsewhere
+#   QUORVEL_RECOMPILE_ROMSET  our own set to translate when no directory is
+#                             given: a romset_* target; empty picks the demo set
+#                             when it exists, else the minimal set; NONE links
+#                             no routines (every run interpreted)
 #   QUORVEL_MISS_LIST         a --dump-misses file of an earlier run, fed back
 #   QUORVEL_ROUTINE_FILES     how many files the routines are spread over
-# With neither a set nor a directory, quorvel links the empty table and runs
-# everything in the interpreter.
+# Routines fit only the set they were made from: on any other, quorvel warns
+# and runs everything in the interpreter.
 
 file(GLOB recompiler_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/recompiler/*.cpp)
 list(FILTER recompiler_sources EXCLUDE REGEX "recompiler_main\\.cpp$")
@@ -97,22 +99,22 @@ endfunction()
 
 # --- the routines of `quorvel` ---
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/demo/demo/romsets.cmake)
-  set(quorvel_default_romset romset_demo)
-else()
-  set(quorvel_default_romset romset_minimal)
-endif()
-set(QUORVEL_RECOMPILE_ROMSET ${quorvel_default_romset} CACHE STRING
-  "Our own ROM set whose routines quorvel links (a romset_* target); empty to use QUORVEL_RECOMPILE_ROM_DIR")
-set(QUORVEL_RECOMPILE_ROM_DIR "" CACHE PATH "Directory of another ROM set to translate for quorvel")
+set(QUORVEL_RECOMPILE_ROM_DIR "" CACHE PATH "Directory of a ROM set to translate for quorvel (empty: one of ours)")
 set(QUORVEL_RECOMPILE_BIOS_DIR "" CACHE PATH "Its system files, when not in the same directory")
+set(QUORVEL_RECOMPILE_ROMSET "" CACHE STRING
+  "Our own ROM set (romset_* target) to translate for quorvel; empty: the demo set, else the minimal set; NONE: none")
 set(QUORVEL_MISS_LIST "" CACHE FILEPATH "A --dump-misses file of an earlier run for the recompiler")
 
-set(quorvel_translate_arguments "")
-if(QUORVEL_RECOMPILE_ROMSET)
-  set(quorvel_translate_arguments ROMSET ${QUORVEL_RECOMPILE_ROMSET})
-elseif(QUORVEL_RECOMPILE_ROM_DIR)
+if(QUORVEL_RECOMPILE_ROM_DIR)
   set(quorvel_translate_arguments ROM_DIR ${QUORVEL_RECOMPILE_ROM_DIR})
+elseif(QUORVEL_RECOMPILE_ROMSET STREQUAL "NONE")
+  set(quorvel_translate_arguments "")
+elseif(QUORVEL_RECOMPILE_ROMSET)
+  set(quorvel_translate_arguments ROMSET ${QUORVEL_RECOMPILE_ROMSET})
+elseif(TARGET romset_demo)
+  set(quorvel_translate_arguments ROMSET romset_demo)
+else()
+  set(quorvel_translate_arguments ROMSET romset_minimal)
 endif()
 if(quorvel_translate_arguments)
   if(QUORVEL_RECOMPILE_BIOS_DIR)
