@@ -12,7 +12,7 @@
 #include "exec/m68k/m68k.h"
 #include "recompiler.h"
 
-constexpr int DEFAULT_FILE_COUNT = 8;
+constexpr int DEFAULT_FILE_COUNT = 16;
 constexpr int MAX_FILE_COUNT = 256;
 constexpr uint32_t DEFAULT_ROUTINE_LIMIT = 2000;  // instructions; bounds the host compiler's work per function
 constexpr uint16_t UNMAPPED_WORD = 0xFFFF;
