@@ -50,19 +50,12 @@ static void emit_exception(emitter& e, int vector, uint32_t pushed) {
     emit_line(e, "return;");
 }
 
-// The test of a condition code, folded by the compiler ("CC_EQ").
-static std::string condition(int cond) {
-    std::string name = m68k_cond_name(cond);
-    for (char& c : name) c = (char)(c - 'a' + 'A');
-    return "m68k_test_cond(cpu_state, CC_" + name + ")";
-}
-
 // --- flow instructions ---
 
 static void emit_bcc(emitter& e, const rec_instr& ins) {
     uint32_t target;
     recomp_constant_target(ins, &target);
-    emit_line(e, "if (%s) {", condition(ins.in.cond).c_str());
+    emit_line(e, "if (%s) {", emit_condition(ins.in.cond).c_str());
     e.indent += 4;
     int saved_cycles = e.pending_cycles, saved_instructions = e.pending_instructions;
     emit_charge(e, ins.in.cycles);
@@ -89,7 +82,7 @@ static void emit_dbcc(emitter& e, const rec_instr& ins) {
     int base_cycles = e.pending_cycles, base_instructions = e.pending_instructions;
     bool conditional = ins.in.cond != CC_F;
     if (conditional) {
-        emit_line(e, "if (!%s) {", condition(ins.in.cond).c_str());
+        emit_line(e, "if (!%s) {", emit_condition(ins.in.cond).c_str());
         e.indent += 4;
     }
     emit_line(e, "const uint32_t count = (cpu_state.d[%d] - 1) & 0xFFFFu;", reg);

@@ -25,6 +25,8 @@ std::string emit_temp(emitter& e, const char* prefix);
 std::string emit_hex(uint32_t value);
 // "base + 0x2u" or "base - 0x2u" for a signed constant.
 std::string emit_plus(const std::string& base, int32_t value);
+// The test of a condition code, which the compiler folds ("m68k_test_cond(cpu_state, CC_EQ)").
+std::string emit_condition(int cond);
 
 // --- accounting ---
 

@@ -438,10 +438,8 @@ static void emit_chk(emitter& e, const rec_instr& ins) {
 // --- Scc and TAS ---
 
 static void emit_scc(emitter& e, const rec_instr& ins) {
-    std::string name = m68k_cond_name(ins.in.cond);
-    for (char& c : name) c = (char)(c - 'a' + 'A');
     std::string v = emit_temp(e, "s");
-    emit_line(e, "const uint32_t %s = m68k_test_cond(cpu_state, CC_%s) ? 0xFFu : 0x00u;", v.c_str(), name.c_str());
+    emit_line(e, "const uint32_t %s = %s ? 0xFFu : 0x00u;", v.c_str(), emit_condition(ins.in.cond).c_str());
     emit_write_operand(e, ins.dst, 1, v);
 }
 

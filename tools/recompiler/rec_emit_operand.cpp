@@ -38,6 +38,12 @@ std::string emit_plus(const std::string& base, int32_t value) {
     return base + " + " + emit_hex((uint32_t)value);
 }
 
+std::string emit_condition(int cond) {
+    std::string name = m68k_cond_name(cond);
+    for (char& c : name) c = (char)(c - 'a' + 'A');
+    return "m68k_test_cond(cpu_state, CC_" + name + ")";
+}
+
 // --- accounting ---
 
 void emit_charge(emitter& e, int cycles) {
