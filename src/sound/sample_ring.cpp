@@ -18,7 +18,7 @@ sample_ring_t sample_ring;  // lives across resets; never cleared
 
 // Computed in 64 bits so that a loud model output clamps instead of wrapping;
 // division truncates toward zero.
-static int16_t mix_and_clamp(int32_t fm, int32_t ssg) {
+int16_t ym_mix_sample(int32_t fm, int32_t ssg) {
     int64_t value = ((int64_t)fm * FM_WEIGHT + (int64_t)ssg * SSG_WEIGHT) / WEIGHT_SCALE;
     if (value > INT16_MAX) return INT16_MAX;
     if (value < INT16_MIN) return INT16_MIN;
@@ -33,8 +33,8 @@ void ym_generate_mix(int16_t (*destination)[2], uint64_t count) {
             destination[i][1] = 0;
             continue;
         }
-        destination[i][0] = mix_and_clamp(frame.fm_left, frame.ssg);
-        destination[i][1] = mix_and_clamp(frame.fm_right, frame.ssg);
+        destination[i][0] = ym_mix_sample(frame.fm_left, frame.ssg);
+        destination[i][1] = ym_mix_sample(frame.fm_right, frame.ssg);
     }
 }
 

@@ -102,4 +102,6 @@ extern int64_t last_traced_frame;   // frame of the last periodic trace line
 
 // The frame number of the traces: the 68000 cycle counter in whole frames.
 int64_t sound_trace_frame();
+// One side of the mix: FM/ADPCM at 98 % plus SSG at 84 %, clamped to 16 bits.
+int16_t ym_mix_sample(int32_t fm, int32_t ssg);
 void ym_generate_mix(int16_t (*destination)[2], uint64_t count);
