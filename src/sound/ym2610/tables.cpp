@@ -1,0 +1,175 @@
+// Constant tables of the YM2610 model. The FM tables are the chip's own
+// log-sine and exponent ROMs (quarter-wave log-sine in 1/256 octave steps,
+// 2^x fraction in 1/1024), from which an operator output is formed as
+// 2^-(logsin + attenuation); the rest are the chip's documented rate, detune
+// and step tables.
+#include <array>
+
+#include "sound/ym2610/ym2610_internal.h"
+
+namespace {
+
+// round(-log2(sin((2i + 1) pi / 1024)) x 256): attenuation of a quarter sine.
+constexpr uint16_t QUARTER_SINE_LOG[256] = {
+    2137, 1731, 1543, 1419, 1326, 1252, 1190, 1137, 1091, 1050, 1013,  979,  949,  920,  894,  869,
+     846,  825,  804,  785,  767,  749,  732,  717,  701,  687,  672,  659,  646,  633,  621,  609,
+     598,  587,  576,  566,  556,  546,  536,  527,  518,  509,  501,  492,  484,  476,  468,  461,
+     453,  446,  439,  432,  425,  418,  411,  405,  399,  392,  386,  380,  375,  369,  363,  358,
+     352,  347,  341,  336,  331,  326,  321,  316,  311,  307,  302,  297,  293,  289,  284,  280,
+     276,  271,  267,  263,  259,  255,  251,  248,  244,  240,  236,  233,  229,  226,  222,  219,
+     215,  212,  209,  205,  202,  199,  196,  193,  190,  187,  184,  181,  178,  175,  172,  169,
+     167,  164,  161,  159,  156,  153,  151,  148,  146,  143,  141,  138,  136,  134,  131,  129,
+     127,  125,  122,  120,  118,  116,  114,  112,  110,  108,  106,  104,  102,  100,   98,   96,
+      94,   92,   91,   89,   87,   85,   83,   82,   80,   78,   77,   75,   74,   72,   70,   69,
+      67,   66,   64,   63,   62,   60,   59,   57,   56,   55,   53,   52,   51,   49,   48,   47,
+      46,   45,   43,   42,   41,   40,   39,   38,   37,   36,   35,   34,   33,   32,   31,   30,
+      29,   28,   27,   26,   25,   24,   23,   23,   22,   21,   20,   20,   19,   18,   17,   17,
+      16,   15,   15,   14,   13,   13,   12,   12,   11,   10,   10,    9,    9,    8,    8,    7,
+       7,    7,    6,    6,    5,    5,    5,    4,    4,    4,    3,    3,    3,    2,    2,    2,
+       2,    1,    1,    1,    1,    1,    1,    1,    0,    0,    0,    0,    0,    0,    0,    0,
+};
+
+// round((2^(i / 256) - 1) x 1024): fraction of the exponent.
+constexpr uint16_t EXP_FRACTION[256] = {
+       0,    3,    6,    8,   11,   14,   17,   20,   22,   25,   28,   31,   34,   37,   40,   42,
+      45,   48,   51,   54,   57,   60,   63,   66,   69,   72,   75,   78,   81,   84,   87,   90,
+      93,   96,   99,  102,  105,  108,  111,  114,  117,  120,  123,  126,  130,  133,  136,  139,
+     142,  145,  148,  152,  155,  158,  161,  164,  168,  171,  174,  177,  181,  184,  187,  190,
+     194,  197,  200,  204,  207,  210,  214,  217,  220,  224,  227,  231,  234,  237,  241,  244,
+     248,  251,  255,  258,  262,  265,  268,  272,  276,  279,  283,  286,  290,  293,  297,  300,
+     304,  308,  311,  315,  318,  322,  326,  329,  333,  337,  340,  344,  348,  352,  355,  359,
+     363,  367,  370,  374,  378,  382,  385,  389,  393,  397,  401,  405,  409,  412,  416,  420,
+     424,  428,  432,  436,  440,  444,  448,  452,  456,  460,  464,  468,  472,  476,  480,  484,
+     488,  492,  496,  501,  505,  509,  513,  517,  521,  526,  530,  534,  538,  542,  547,  551,
+     555,  560,  564,  568,  572,  577,  581,  585,  590,  594,  599,  603,  607,  612,  616,  621,
+     625,  630,  634,  639,  643,  648,  652,  657,  661,  666,  670,  675,  680,  684,  689,  693,
+     698,  703,  708,  712,  717,  722,  726,  731,  736,  741,  745,  750,  755,  760,  765,  770,
+     774,  779,  784,  789,  794,  799,  804,  809,  814,  819,  824,  829,  834,  839,  844,  849,
+     854,  859,  864,  869,  874,  880,  885,  890,  895,  900,  906,  911,  916,  921,  927,  932,
+     937,  942,  948,  953,  959,  964,  969,  975,  980,  986,  991,  996, 1002, 1007, 1013, 1018,
+};
+
+// Increments over eight envelope clocks for the four rates of an octave.
+constexpr uint8_t EG_PATTERN_SLOW[4][8] = {
+    {0, 1, 0, 1, 0, 1, 0, 1},
+    {0, 1, 0, 1, 1, 1, 0, 1},
+    {0, 1, 1, 1, 0, 1, 1, 1},
+    {0, 1, 1, 1, 1, 1, 1, 1},
+};
+constexpr uint8_t EG_PATTERN_FAST[4][8] = {
+    {1, 1, 1, 1, 1, 1, 1, 1},
+    {1, 1, 1, 2, 1, 1, 1, 2},
+    {1, 2, 1, 2, 1, 2, 1, 2},
+    {1, 2, 2, 2, 1, 2, 2, 2},
+};
+
+
+// The quarter table mirrored into a full cycle; the second half is negative.
+constexpr std::array<uint16_t, 1024> build_sine_log() {
+    std::array<uint16_t, 1024> table{};
+    for (uint32_t i = 0; i < 1024; i++) {
+        uint32_t quarter = i & 0xFF;
+        if (i & 0x100) quarter ^= 0xFF; // second and fourth quarters run backwards
+        uint32_t negative = (i & 0x200) ? 0x8000 : 0;
+        table[i] = static_cast<uint16_t>(QUARTER_SINE_LOG[quarter] | negative);
+    }
+    return table;
+}
+
+// The operator output has 13 bits of magnitude: (1 + fraction) x 4096 shifted
+// right by the whole part of the attenuation. Indexed by the attenuation's
+// fraction, so the fraction table is read backwards.
+constexpr std::array<uint16_t, 256> build_exp_out() {
+    std::array<uint16_t, 256> table{};
+    for (uint32_t i = 0; i < 256; i++)
+        table[i] = static_cast<uint16_t>((EXP_FRACTION[i ^ 0xFF] + 1024) << 2);
+    return table;
+}
+
+// Rates 0 and 1 never move; up to rate 47 the slow patterns apply once every
+// 2^shift envelope clocks; from 48 on at every clock, doubling every four
+// rates; 60-63 step by 8.
+constexpr std::array<std::array<uint8_t, 8>, 64> build_eg_increment() {
+    std::array<std::array<uint8_t, 8>, 64> table{};
+    for (uint32_t rate = 2; rate < 64; rate++) {
+        for (uint32_t i = 0; i < 8; i++) {
+            if (rate < 48)
+                table[rate][i] = EG_PATTERN_SLOW[rate & 3][i];
+            else if (rate < 60)
+                table[rate][i] = static_cast<uint8_t>(EG_PATTERN_FAST[rate & 3][i] << ((rate - 48) >> 2));
+            else
+                table[rate][i] = 8;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<uint8_t, 64> build_eg_shift() {
+    std::array<uint8_t, 64> table{};
+    for (uint32_t rate = 0; rate < 64; rate++) table[rate] = static_cast<uint8_t>(rate < 44 ? 11 - (rate >> 2) : 0);
+    return table;
+}
+
+} // namespace
+
+constexpr std::array<uint16_t, 1024> fm_sine_log = build_sine_log();
+constexpr std::array<uint16_t, 256> fm_exp_out = build_exp_out();
+constexpr std::array<std::array<uint8_t, 8>, 64> fm_eg_increment = build_eg_increment();
+constexpr std::array<uint8_t, 64> fm_eg_shift = build_eg_shift();
+
+// Detune in phase steps (before the multiple) by key code and DT magnitude 0-3.
+constexpr uint8_t fm_detune_table[32][4] = {
+    {0, 0, 1, 2},  {0, 0, 1, 2},  {0, 0, 1, 2},  {0, 0, 1, 2},
+    {0, 1, 2, 2},  {0, 1, 2, 3},  {0, 1, 2, 3},  {0, 1, 2, 3},
+    {0, 1, 2, 4},  {0, 1, 3, 4},  {0, 1, 3, 4},  {0, 1, 3, 5},
+    {0, 2, 4, 5},  {0, 2, 4, 6},  {0, 2, 4, 6},  {0, 2, 5, 7},
+    {0, 2, 5, 8},  {0, 3, 6, 8},  {0, 3, 6, 9},  {0, 3, 7, 10},
+    {0, 4, 8, 11}, {0, 4, 8, 12}, {0, 4, 9, 13}, {0, 5, 10, 14},
+    {0, 5, 11, 16},{0, 6, 12, 17},{0, 6, 13, 19},{0, 7, 14, 20},
+    {0, 8, 16, 22},{0, 8, 16, 22},{0, 8, 16, 22},{0, 8, 16, 22},
+};
+
+// Samples per LFO step (128 steps per LFO cycle): 3.98, 5.56, 6.02, 6.37,
+// 6.88, 9.63, 48.1 and 72.2 Hz at 8 MHz.
+constexpr uint8_t fm_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
+
+// PM offset in half F-number units per 16 F-numbers, x 256, for each PMS and
+// LFO step magnitude 0..7: round(step / 7 x (2^(cents / 1200) - 1) x 8192).
+constexpr uint16_t fm_pm_scale[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, // 0 cents
+    {0, 2, 5, 7, 9, 12, 14, 16}, // 3.4 cents
+    {0, 5, 9, 14, 18, 23, 27, 32}, // 6.7 cents
+    {0, 7, 14, 20, 27, 34, 41, 47}, // 10 cents
+    {0, 10, 19, 29, 38, 48, 57, 67}, // 14 cents
+    {0, 14, 27, 41, 54, 68, 82, 95}, // 20 cents
+    {0, 27, 55, 82, 109, 137, 164, 191}, // 40 cents
+    {0, 55, 111, 166, 221, 277, 332, 387}, // 80 cents
+};
+
+// SSG volumes in 1.5 dB steps from 5,461 down; 0 is silence. A fixed level L
+// uses step 2L + 1 (L = 0 is silence).
+constexpr uint16_t ssg_volume[32] = {
+        0,    31,    36,    43,    52,    61,    73,    87,   103,   122,   145,   173,   205,   244,   290,   345,
+      410,   487,   578,   687,   817,   971,  1154,  1372,  1630,  1938,  2303,  2737,  3253,  3866,  4595,  5461,
+};
+
+// ADPCM-A step sizes and their adaptation by the nibble's magnitude.
+constexpr int16_t adpcm_a_step_size[49] = {
+    16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,  50,  55,  60,  66,  73,
+    80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230, 253, 279, 307, 337, 371,
+    408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552,
+};
+constexpr int8_t adpcm_a_step_adjust[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
+
+// round(4096 x 2^(-v / 8)): ADPCM-A gain for v steps of 0.75 dB attenuation.
+constexpr uint16_t adpcm_a_volume[95] = {
+     4096,  3756,  3444,  3158,  2896,  2656,  2435,  2233,  2048,  1878,  1722,  1579,  1448,  1328,  1218,  1117,
+     1024,   939,   861,   790,   724,   664,   609,   558,   512,   470,   431,   395,   362,   332,   304,   279,
+      256,   235,   215,   197,   181,   166,   152,   140,   128,   117,   108,    99,    91,    83,    76,    70,
+       64,    59,    54,    49,    45,    41,    38,    35,    32,    29,    27,    25,    23,    21,    19,    17,
+       16,    15,    13,    12,    11,    10,    10,     9,     8,     7,     7,     6,     6,     5,     5,     4,
+        4,     4,     3,     3,     3,     3,     2,     2,     2,     2,     2,     2,     1,     1,     1,
+};
+
+// ADPCM-B step size change x 64 per nibble magnitude (0.9, 1.2, 1.6, 2.0, 2.4).
+constexpr uint8_t adpcm_b_step_factor[8] = {57, 57, 57, 57, 77, 102, 128, 153};
