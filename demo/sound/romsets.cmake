@@ -1,11 +1,6 @@
 # The sound test set: a game that sends sound commands on a schedule, a Z80
 # sound program that answers them with FM notes, an SSG tone and ADPCM-A/B
 # samples, and sample ROMs encoded at build time.
-# TODO: drop this guard once the chip model with its ADPCM encoders is merged.
-if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/sound/ym2610/adpcm_encode.h)
-  message(STATUS "ADPCM encoders not there yet: the sound test set is not built")
-  return()
-endif()
 set(sound_demo_dir ${CMAKE_CURRENT_LIST_DIR})
 set(sound_demo_work ${PROJECT_BINARY_DIR}/demo/sound_samples)
 

@@ -4,10 +4,6 @@
 // chip's timers, busy state and IRQ output are not used: the system runs the
 // timers itself on the sound clock (chip_timers.cpp).
 #include "sound/sound_internal.h"
-
-// TODO: the model is being written beside this file; until its header exists
-// the subsystem runs without a chip (silence, status 0).
-#if __has_include("sound/ym2610/ym2610.h")
 #include "sound/ym2610/ym2610.h"
 
 // Bits 1, 2, 4 and 5: the YM2610's four FM channels among the six of the
@@ -16,8 +12,6 @@ constexpr uint8_t YM2610_FM_CHANNELS = 0x36;
 // At this fidelity one output frame is one chip sample period (72 T-states).
 constexpr int YM_FIDELITY = 2;
 constexpr uint32_t YM_CLOCK = 8000000;
-constexpr uint32_t ACCESS_ADPCM_A = 1;
-constexpr uint32_t ACCESS_ADPCM_B = 2;
 
 class varakon_ym : public ym_interface {
 public:
@@ -44,7 +38,7 @@ public:
     // Slot 7: ADPCM-A and ADPCM-B alike read one address space made of the
     // sample ROMs laid end to end; past the end reads 0.
     uint8_t ym_external_read(uint32_t access_class, uint32_t address) override {
-        if (access_class != ACCESS_ADPCM_A && access_class != ACCESS_ADPCM_B) return 0;
+        if (access_class != YM_ACCESS_ADPCM_A && access_class != YM_ACCESS_ADPCM_B) return 0;
         uint64_t offset = address;
         for (int32_t i = 0; i < rom_count; i++) {
             if (offset < rom_size[i]) return rom[i][offset];
@@ -108,13 +102,3 @@ uint8_t ym_sample_read(uint32_t access_class, uint32_t address) {
     return as_interface->ym_external_read(access_class, address);
 }
 
-#else
-
-void ym_create(const uint8_t* const[], const uint64_t[], int) {}
-void ym_reset() {}
-void ym_write(int, uint8_t) {}
-uint8_t ym_read(int) { return 0; }
-int ym_generate_frame(ym_frame*) { return 0; }
-uint8_t ym_sample_read(uint32_t, uint32_t) { return 0; }
-
-#endif

@@ -9,6 +9,7 @@ its pitch, and for the ADPCM samples the two tones they hold, in order.
 usage: sound_demo.py QUORVEL ROM_DIR WAV_FILE            (run quorvel, then check)
        sound_demo.py --driver DRIVER ROM_DIR WAV_FILE   (the sound subsystem alone)
 """
+import os
 import subprocess
 import sys
 import wave
@@ -131,10 +132,12 @@ def main():
     else:
         print(__doc__)
         return 2
+    if os.path.exists(wav_path):
+        os.remove(wav_path)  # an old file must not pass for this run's
     run = subprocess.run(command, capture_output=True, text=True, timeout=300)
-    if run.returncode != 0:
+    if run.returncode != 0 or not os.path.exists(wav_path):
         print(run.stderr)
-        print(f"{program} exited with {run.returncode}")
+        print(f"{program} exited with {run.returncode}; WAV written: {os.path.exists(wav_path)}")
         return 1
     left, right = read_wav(wav_path)
     check(left == right, "left and right differ (every sound is panned to both)")
