@@ -9,6 +9,7 @@
 
 #include "exec/cpu.h"
 #include "sound/sound_internal.h"
+#include "sound/ym2610/ym2610.h"
 
 namespace {
 
@@ -18,9 +19,24 @@ constexpr size_t SAMPLE_ROM_SIZE = 16 << 20;  // the whole ADPCM address space
 std::vector<uint8_t> sample_rom;
 std::vector<uint8_t> sound_program(0x20000, 0x76);  // HALT: the Z80 is not run here
 
-void chip(int bank, uint8_t reg, uint8_t value) {
+// Register writes go either through the Z80's ports (the system's path) or
+// straight to a bare model (for the model's own figure).
+using register_writer = void (*)(int bank, uint8_t reg, uint8_t value);
+register_writer chip;
+
+void write_through_ports(int bank, uint8_t reg, uint8_t value) {
     snd_port_out(&sound_cpu, (uint8_t)(4 + 2 * bank), reg);
     snd_port_out(&sound_cpu, (uint8_t)(5 + 2 * bank), value);
+}
+
+void make_sample_rom() {
+    if (!sample_rom.empty()) return;
+    sample_rom.resize(SAMPLE_ROM_SIZE);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : sample_rom) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = (uint8_t)(seed >> 24);
+    }
 }
 
 // Four operators sounding on every FM channel (algorithm 4: two carriers with
@@ -82,23 +98,21 @@ void start_adpcm() {
     chip(0, 0x10, 0x90);  // start, repeat
 }
 
+void start_all_channels(register_writer writer) {
+    chip = writer;
+    start_fm();
+    start_ssg();
+    start_adpcm();
+}
+
 void BM_GenerateMixAllChannels(benchmark::State& state) {
-    if (sample_rom.empty()) {
-        sample_rom.resize(SAMPLE_ROM_SIZE);
-        uint32_t seed = 12345;
-        for (uint8_t& byte : sample_rom) {
-            seed = seed * 1664525u + 1013904223u;
-            byte = (uint8_t)(seed >> 24);
-        }
-    }
+    make_sample_rom();
     const uint8_t* roms[8] = {sample_rom.data()};
     uint64_t sizes[8] = {sample_rom.size()};
     cpu_state.cycles = 0;
     sound_init(sound_program.data(), sound_program.size(), sound_program.data(),
                sound_program.size(), roms, sizes, 1);
-    start_fm();
-    start_ssg();
-    start_adpcm();
+    start_all_channels(write_through_ports);
 
     uint64_t write = 0;
     for (auto _ : state) {
@@ -111,5 +125,38 @@ void BM_GenerateMixAllChannels(benchmark::State& state) {
     state.counters["adpcm_end_flags"] = ym_read(2);
 }
 BENCHMARK(BM_GenerateMixAllChannels)->Unit(benchmark::kMicrosecond);
+
+// The model alone, same channels, asked for a video frame's worth at once:
+// what the mix and the per-frame calls cost on top of it.
+class bare_interface : public ym_interface {
+public:
+    uint8_t ym_external_read(uint32_t, uint32_t address) override {
+        return address < sample_rom.size() ? sample_rom[address] : 0;
+    }
+};
+bare_interface bare;
+ym2610* bare_model;
+
+void write_bare_model(int bank, uint8_t reg, uint8_t value) {
+    bare_model->write((uint32_t)(2 * bank), reg);
+    bare_model->write((uint32_t)(2 * bank + 1), value);
+}
+
+void BM_ModelAloneAllChannels(benchmark::State& state) {
+    make_sample_rom();
+    static ym2610 model(bare);
+    bare_model = &model;
+    model.set_fidelity(2);
+    model.reset();
+    start_all_channels(write_bare_model);
+    static ym2610::output frames[FRAMES_PER_VIDEO_FRAME];
+    for (auto _ : state) {
+        model.generate(frames, FRAMES_PER_VIDEO_FRAME);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed((int64_t)(state.iterations() * FRAMES_PER_VIDEO_FRAME));
+    state.counters["adpcm_end_flags"] = model.read(2);
+}
+BENCHMARK(BM_ModelAloneAllChannels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
