@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 
-#include "exec/cpu.h"
 #include "sound/sound_internal.h"
 
 constexpr int64_t TIMER_A_UNIT = T_STATES_PER_SAMPLE;       // 72 T-states per count

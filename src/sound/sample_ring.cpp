@@ -3,7 +3,6 @@
 // straight into the ring storage, and pulled once per video frame.
 #include <cstdio>
 
-#include "exec/cpu.h"
 #include "sound/sound_internal.h"
 
 // Mix weights in percent: FM and ADPCM at 98 %, the SSG at 84 % on both sides.

@@ -4,7 +4,6 @@
 // command NMI, and the bank-select ports.
 #include <cstdio>
 
-#include "exec/cpu.h"
 #include "sound/sound_internal.h"
 
 constexpr uint8_t OPEN_BUS = 0xFF;             // what a read past the loaded ROM gives
@@ -34,32 +33,43 @@ uint32_t command_trace_count;        // commands counted by the trace; never res
 
 // --- the active ROM ---
 
-// The active ROM as the map addresses it: `mapped` is the size that offsets
-// wrap at, `loaded` how many bytes really exist behind it.
+// The active ROM as the map addresses it, recomputed whenever the selection
+// or the images change: `mapped` is the size that offsets wrap at, `loaded`
+// how many bytes really exist behind it. Power-of-two sizes (the usual case,
+// and always the system ROM) wrap with a mask instead of a division, since
+// every Z80 fetch comes through here.
 struct active_rom {
     const uint8_t* data;
     uint64_t mapped;
     uint64_t loaded;
+    uint64_t wrap_mask;   // mapped - 1 for a power of two, else 0
+    uint32_t bank_mask;   // what a bank offset keeps: (mapped - 1) within 256 KB
 };
+static active_rom active;  // the ROM that every read goes through
 
-static active_rom current_rom() {
-    if (sound_rom_select) return {sound_system_rom, SYSTEM_SOUND_ROM_SIZE, sound_system_rom_loaded};
-    return {sound_game_rom, sound_game_rom_size, sound_game_rom_size};
+static void choose_active_rom() {
+    if (sound_rom_select) active = {sound_system_rom, SYSTEM_SOUND_ROM_SIZE, sound_system_rom_loaded, 0, 0};
+    else active = {sound_game_rom, sound_game_rom_size, sound_game_rom_size, 0, 0};
+    if (active.data == nullptr) active.loaded = 0;
+    if (active.mapped != 0) {
+        bool power_of_two = (active.mapped & (active.mapped - 1)) == 0;
+        active.wrap_mask = power_of_two ? active.mapped - 1 : 0;
+        active.bank_mask = (uint32_t)((active.mapped - 1) & BANK_OFFSET_LIMIT);
+    }
 }
 
-static uint8_t read_rom_offset(const active_rom& rom, uint64_t offset) {
+static uint8_t read_rom_offset(uint64_t offset) {
     // An empty ROM must not reach the modulo; a short system ROM must not be
     // read past its end.
-    if (rom.mapped == 0 || rom.data == nullptr) return OPEN_BUS;
-    offset %= rom.mapped;
-    if (offset >= rom.loaded) return OPEN_BUS;
-    return rom.data[offset];
+    if (active.wrap_mask != 0) offset &= active.wrap_mask;
+    else if (active.mapped != 0) offset %= active.mapped;
+    else return OPEN_BUS;
+    if (offset >= active.loaded) return OPEN_BUS;
+    return active.data[offset];
 }
 
-static uint8_t read_banked_window(const active_rom& rom, int window, uint16_t address,
-                                  uint32_t window_mask) {
-    uint64_t mask = rom.mapped == 0 ? 0 : (rom.mapped - 1) & BANK_OFFSET_LIMIT;
-    return read_rom_offset(rom, (address & window_mask) + (sound_banks[window] & mask));
+static uint8_t read_banked_window(int window, uint16_t address, uint32_t window_mask) {
+    return read_rom_offset((address & window_mask) + (sound_banks[window] & active.bank_mask));
 }
 
 // --- bank select ---
@@ -77,13 +87,12 @@ static void select_bank(z80_state* state, int window) {
 // --- the Z80's callbacks ---
 
 uint8_t snd_mem_read(uint64_t, uint16_t address) {
-    active_rom rom = current_rom();
-    if (address < 0x8000) return read_rom_offset(rom, address);            // fixed ROM
-    if (address < 0xC000) return read_banked_window(rom, 3, address, 0x3FFF);  // 16 KB window
-    if (address < 0xE000) return read_banked_window(rom, 2, address, 0x1FFF);  // 8 KB window
-    if (address < 0xF000) return read_banked_window(rom, 1, address, 0x0FFF);  // 4 KB window
-    if (address < 0xF800) return read_banked_window(rom, 0, address, 0x07FF);  // 2 KB window
-    return sound_ram[address & (SOUND_RAM_SIZE - 1)];                       // work RAM
+    if (address < 0x8000) return read_rom_offset(address);               // fixed ROM
+    if (address < 0xC000) return read_banked_window(3, address, 0x3FFF);  // 16 KB window
+    if (address < 0xE000) return read_banked_window(2, address, 0x1FFF);  // 8 KB window
+    if (address < 0xF000) return read_banked_window(1, address, 0x0FFF);  // 4 KB window
+    if (address < 0xF800) return read_banked_window(0, address, 0x07FF);  // 2 KB window
+    return sound_ram[address & (SOUND_RAM_SIZE - 1)];                     // work RAM
 }
 
 void snd_mem_write(uint64_t, uint16_t address, uint8_t value) {
@@ -147,6 +156,7 @@ void sound_bus_set_roms(const uint8_t* game_rom, uint64_t game_rom_size,
     sound_game_rom_size = game_rom ? game_rom_size : 0;
     sound_system_rom = system_rom;
     sound_system_rom_loaded = system_rom ? system_rom_size : 0;
+    choose_active_rom();
     command_latch = 0;
     reply_latch = 0;
 }
@@ -189,4 +199,5 @@ void sound_select_rom(int select) {
                 (long long)sound_trace_frame());
     }
     sound_rom_select = select;
+    choose_active_rom();
 }

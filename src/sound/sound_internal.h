@@ -24,7 +24,7 @@ extern const uint8_t* sound_game_rom;         // the game's sound program ROM as
 extern uint64_t sound_game_rom_size;
 extern const uint8_t* sound_system_rom;       // "syssnd.bin", mapped as 128 KB
 extern uint64_t sound_system_rom_loaded;      // bytes actually loaded; reads past them give 0xFF
-extern int sound_rom_select;                  // 1 = system ROM mapped, 0 = the game's
+extern int sound_rom_select;                  // 1 = system ROM mapped, 0 = the game's; set through sound_select_rom
 extern uint8_t sound_ram[SOUND_RAM_SIZE];     // the Z80's work RAM at $F800
 extern uint32_t sound_banks[4];               // ROM offsets of the windows at $F000, $E000, $C000, $8000
 extern uint8_t command_latch;                 // last command from the 68000
