@@ -17,6 +17,19 @@ static const uint32_t BANK_RESET[4] = {0xF000, 0xE000, 0xC000, 0x8000};
 // Size of each window, and so the unit of its bank number.
 static const uint32_t BANK_UNIT[4] = {0x800, 0x1000, 0x2000, 0x4000};
 
+// The active ROM as the map addresses it, recomputed whenever the selection
+// or the images change: `mapped` is the size that offsets wrap at, `loaded`
+// how many bytes really exist behind it. Power-of-two sizes (the usual case,
+// and always the system ROM) wrap with a mask instead of a division, since
+// every Z80 fetch comes through here.
+struct active_rom {
+    const uint8_t* data;
+    uint64_t mapped;
+    uint64_t loaded;
+    uint64_t wrap_mask;   // mapped - 1 for a power of two, else 0
+    uint32_t bank_mask;   // what a bank offset keeps: (mapped - 1) within 256 KB
+};
+
 const uint8_t* sound_game_rom;       // the game's sound program ROM
 uint64_t sound_game_rom_size;        // its loaded size (0 reads as open bus)
 const uint8_t* sound_system_rom;     // the system sound program ROM
@@ -30,22 +43,9 @@ int command_pending;                 // set by a command, cleared by the Z80's I
 int nmi_enabled;                     // OUT ($08) / OUT ($18)
 int nmi_line;                        // (enabled and pending), as last computed
 uint32_t command_trace_count;        // commands counted by the trace; never reset
+static active_rom active;            // the ROM that every read goes through
 
 // --- the active ROM ---
-
-// The active ROM as the map addresses it, recomputed whenever the selection
-// or the images change: `mapped` is the size that offsets wrap at, `loaded`
-// how many bytes really exist behind it. Power-of-two sizes (the usual case,
-// and always the system ROM) wrap with a mask instead of a division, since
-// every Z80 fetch comes through here.
-struct active_rom {
-    const uint8_t* data;
-    uint64_t mapped;
-    uint64_t loaded;
-    uint64_t wrap_mask;   // mapped - 1 for a power of two, else 0
-    uint32_t bank_mask;   // what a bank offset keeps: (mapped - 1) within 256 KB
-};
-static active_rom active;  // the ROM that every read goes through
 
 static void choose_active_rom() {
     if (sound_rom_select) active = {sound_system_rom, SYSTEM_SOUND_ROM_SIZE, sound_system_rom_loaded, 0, 0};
