@@ -48,6 +48,8 @@ int sound_init(const uint8_t* game_rom, uint64_t game_rom_size, const uint8_t* s
 void sound_reset() { reset_processor_and_clocks(); }
 
 void sound_run_z80() {
+    // Before sound_init the processor has no callbacks: there is nothing to run.
+    if (sound_cpu.read_byte == nullptr) return;
     int64_t target = cpu_state.cycles / CYCLES_PER_T_STATE;
     while (sound_clock < target) {
         // The timers' IRQ is a level, sampled before every instruction.

@@ -233,6 +233,16 @@ TEST_F(SoundBusTest, ExchangesBringTheZ80ToThe68000sTime) {
     EXPECT_GE(sound_clock, 3000);
 }
 
+TEST_F(SoundBusTest, NothingRunsBeforeInitialisation) {
+    sound_cpu = {};  // as at process start: no callbacks yet
+    int64_t clock = sound_clock;
+    cpu_state.cycles = 30000;
+    sound_write_command(0x12);
+    EXPECT_EQ(sound_read_reply(), reply_latch);
+    EXPECT_EQ(sound_clock, clock);
+    EXPECT_EQ(command_latch, 0x12);
+}
+
 TEST_F(SoundBusTest, TraceLinesOfCommandsAndRomSelect) {
     set_audio_trace("");  // set to anything, even empty, is on
     start_sound(roms);
