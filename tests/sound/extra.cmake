@@ -1,12 +1,13 @@
 # The whole sound path on our sound test set: a headless run writes the WAV
 # file, and the script checks when each scheduled sound starts and ends, its
 # pitch, and the tones the ADPCM samples hold.
-# Registered once the 68000 interpreter, the execution core and the host's WAV
+# Registered once the 68000 interpreter, the execution core, the video
+# registers (the vertical blank that paces the test game) and the host's WAV
 # writer have replaced their placeholders.
 find_program(PYTHON3 python3 REQUIRED)
 set(sound_e2e_missing "")
 foreach(placeholder src/exec/exec_placeholders.cpp src/exec/m68k/m68k_placeholders.cpp
-        src/host/host_placeholders.cpp)
+        src/video/video_placeholders.cpp src/host/host_placeholders.cpp)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${placeholder})
     list(APPEND sound_e2e_missing ${placeholder})
   endif()
