@@ -1,13 +1,20 @@
 #!/bin/sh
 # Runs every CTest test of a build directory. Tests of the window need an X
-# server: when none is given in DISPLAY, a private Xvfb is started for the run.
+# server: when none is given in DISPLAY, a private Xvfb is started for the run,
+# with a window manager (openbox) so that fullscreen windows and keyboard focus
+# behave as on a desktop.
 set -eu
 build=${1:-build/release}
 shift || true
 jobs=$(nproc)
 
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+wm_pid=""
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    true
+}
 trap cleanup EXIT INT TERM
 
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
@@ -16,6 +23,11 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
     xvfb_pid=$!
     export DISPLAY="$display"
     sleep 1
+    if command -v openbox >/dev/null 2>&1; then
+        openbox >/dev/null 2>&1 &
+        wm_pid=$!
+        sleep 1
+    fi
 fi
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
