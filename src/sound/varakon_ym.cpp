@@ -3,6 +3,9 @@
 // the thin wrappers the rest of the subsystem drives the model through. The
 // chip's timers, busy state and IRQ output are not used: the system runs the
 // timers itself on the sound clock (chip_timers.cpp).
+#include <cstdio>
+#include <new>
+
 #include "sound/sound_internal.h"
 #include "sound/ym2610/ym2610.h"
 
@@ -55,7 +58,11 @@ static varakon_ym* chip;  // created by the first ym_create, never freed
 // --- wrappers ---
 
 void ym_create(const uint8_t* const roms[], const uint64_t sizes[], int count) {
-    if (!chip) chip = new varakon_ym();
+    if (!chip) chip = new (std::nothrow) varakon_ym();
+    if (!chip) {
+        fprintf(stderr, "warning: no memory for the sound chip; running without sound\n");
+        return;
+    }
     chip->rom_count = 0;
     for (int i = 0; i < SAMPLE_ROMS_MAX; i++) {
         chip->rom[i] = nullptr;
