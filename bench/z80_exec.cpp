@@ -69,14 +69,17 @@ static void BM_z80_zexdoc(benchmark::State& state) {
     for (auto _ : state) {
         uint32_t before = z.t_states;
         for (int i = 0; i < STEPS_PER_ITERATION; i++) {
-            // The BDOS calls print nothing here: return at once, as RET does.
-            if (z.PC == BDOS_ENTRY) {
-                z.PC = uint16_t(memory[uint16_t(z.SP + 1)] << 8 | memory[z.SP]);
-                z.SP = uint16_t(z.SP + 2);
-            } else if (z.PC == 0) {
-                t_states += uint32_t(z.t_states - before);
-                start_program(&z, memory);
-                before = z.t_states;
+            // One compare covers both CP/M entry points ($0000 and $0005).
+            if (z.PC < BDOS_ENTRY + 1) [[unlikely]] {
+                if (z.PC == BDOS_ENTRY) {
+                    // The BDOS calls print nothing here: return at once, as RET does.
+                    z.PC = uint16_t(memory[uint16_t(z.SP + 1)] << 8 | memory[z.SP]);
+                    z.SP = uint16_t(z.SP + 2);
+                } else if (z.PC == 0) {
+                    t_states += uint32_t(z.t_states - before);
+                    start_program(&z, memory);
+                    before = z.t_states;
+                }
             }
             z80_step(&z);
         }

@@ -8,6 +8,13 @@
 
 struct z80_state;
 
+// Bits of z80_state::control.
+constexpr uint8_t Z80_IFF1 = 0x01;         // interrupts enabled
+constexpr uint8_t Z80_IFF2 = 0x02;         // copy kept through an NMI, read by LD A,I/R
+constexpr uint8_t Z80_HALTED = 0x04;       // HALT executed, running NOPs
+constexpr uint8_t Z80_INT_PENDING = 0x08;  // the IRQ input: the host sets it before every step
+constexpr uint8_t Z80_NMI_PENDING = 0x10;  // set by z80_pulse_nmi, cleared when the NMI is taken
+
 using z80_read_fn = uint8_t (*)(uint64_t context, uint16_t address);
 using z80_write_fn = void (*)(uint64_t context, uint16_t address, uint8_t value);
 // The port callbacks get the whole state, so that the host can look at the
@@ -42,13 +49,8 @@ struct z80_state {
     uint8_t interrupt_mode;  // 0, 1 or 2
     uint8_t interrupt_data;  // byte a device puts on the bus when interrupting
 
-    // Control bits, one byte: bit 0 iff1 ... bit 4 nmi_pending.
-    uint8_t iff1 : 1;
-    uint8_t iff2 : 1;
-    uint8_t halted : 1;
-    uint8_t int_pending : 1;  // the IRQ input: the host writes it before every step
-    uint8_t nmi_pending : 1;  // set by z80_pulse_nmi, cleared when the NMI is taken
-    uint8_t control_spare : 3;
+    // Control bits Z80_IFF1 ... Z80_NMI_PENDING (above); bits 5-7 unused.
+    uint8_t control;
 };
 
 // Puts the processor in its power-on state with null callbacks; the caller

@@ -20,11 +20,15 @@ inline uint8_t z80_add_byte(z80_state* z, uint8_t a, uint8_t b, unsigned carry) 
     return r;
 }
 
-// a - b - borrow, done as a + ~b + (1 - borrow) with H and C inverted, so
-// they read as borrows; N = 1.
+// a - b - borrow: S Z Y X of the result, H = borrow from bit 4, P/V =
+// signed overflow, N = 1, C = borrow. The same flags as a + ~b + (1 -
+// borrow) with H and C inverted, computed directly: a borrow out of bit 7
+// leaves bit 8 of the wrapped difference set.
 inline uint8_t z80_sub_byte(z80_state* z, uint8_t a, uint8_t b, unsigned borrow) {
-    uint8_t r = z80_add_byte(z, a, uint8_t(~b), 1 - borrow);
-    z->flag_byte = uint8_t((z->flag_byte ^ (Z80_FLAG_H | Z80_FLAG_C)) | Z80_FLAG_N);
+    unsigned diff = unsigned(a) - b - borrow;
+    uint8_t r = uint8_t(diff);
+    z->flag_byte = uint8_t(z80_flags_szyx[r] | (((a ^ b ^ r) >> 1) & Z80_FLAG_H) |
+                           (((a ^ b) & (a ^ r) & 0x80) >> 2) | Z80_FLAG_N | ((diff >> 1) & Z80_FLAG_C));
     return r;
 }
 
@@ -288,30 +292,44 @@ inline void z80_in_r_c(z80_state* z, uint8_t& destination) {
     destination = v;
 }
 
-// --- conditional control transfer, given the condition's truth ---
-inline void z80_jr_cond(z80_state* z, bool taken) {
-    int8_t d = int8_t(z80_fetch_byte(z));
+// --- conditional control transfer ---
+
+// A condition is a flag and the state it must have: NZ is <Z80_FLAG_Z, false>.
+// The transfers test it after fetching their operand, so that nothing has to
+// be kept across the memory callbacks.
+template <uint8_t FLAG, bool SET>
+inline bool z80_condition(const z80_state* z) {
+    return ((z->flag_byte & FLAG) != 0) == SET;
+}
+
+// JR cc, JP cc and CALL cc with the PC of their operand: the operand is
+// fetched either way; JP cc and CALL cc set WZ to it either way.
+inline void z80_jr_cond(z80_state* z, uint16_t pc, bool taken) {
+    int8_t d = int8_t(z80_fetch_byte_at(z, pc));
     if (taken) {
-        z->PC = uint16_t(z->PC + d);
+        z->PC = uint16_t(pc + 1 + d);
         z->WZ = z->PC;
         z->t_states += Z80_JR_TAKEN_EXTRA;
     }
 }
-inline void z80_jp_cond(z80_state* z, bool taken) {
-    uint16_t target = z80_fetch_word(z);
+template <uint8_t FLAG, bool SET>
+inline void z80_jp_cond(z80_state* z, uint16_t pc) {
+    uint16_t target = z80_fetch_word_at(z, pc);
     z->WZ = target;
-    if (taken) z->PC = target;
+    if (z80_condition<FLAG, SET>(z)) z->PC = target;
 }
-inline void z80_call_cond(z80_state* z, bool taken) {
-    uint16_t target = z80_fetch_word(z);
+template <uint8_t FLAG, bool SET>
+inline void z80_call_cond(z80_state* z, uint16_t pc) {
+    uint16_t target = z80_fetch_word_at(z, pc);
     z->WZ = target;
-    if (taken) {
+    if (z80_condition<FLAG, SET>(z)) {
         z->t_states += Z80_CALL_TAKEN_EXTRA;
         z80_call(z, target);
     }
 }
-inline void z80_ret_cond(z80_state* z, bool taken) {
-    if (taken) {
+template <uint8_t FLAG, bool SET>
+inline void z80_ret_cond(z80_state* z) {
+    if (z80_condition<FLAG, SET>(z)) {
         z->t_states += Z80_RET_TAKEN_EXTRA;
         z80_ret(z);
     }

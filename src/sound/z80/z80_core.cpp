@@ -12,18 +12,13 @@ constexpr uint8_t OPCODE_NOP = 0x00;
 static void accept_nmi(z80_state* z) {
     z->t_states += Z80_NMI_T_STATES;
     // iff2 keeps the state before the NMI, so that RETN can restore it.
-    z->iff1 = 0;
-    z->halted = 0;
-    z->nmi_pending = 0;
+    z->control &= uint8_t(~(Z80_IFF1 | Z80_HALTED | Z80_NMI_PENDING));
     z80_increment_r(z);
     z80_call(z, Z80_NMI_VECTOR);
 }
 
 static void accept_irq(z80_state* z) {
-    z->iff1 = 0;
-    z->iff2 = 0;
-    z->halted = 0;
-    z->int_pending = 0;
+    z->control &= uint8_t(~(Z80_IFF1 | Z80_IFF2 | Z80_HALTED | Z80_INT_PENDING));
     z80_increment_r(z);
     switch (z->interrupt_mode) {
     case 0:
@@ -49,17 +44,14 @@ static void accept_irq(z80_state* z) {
 void z80_process_interrupts(z80_state* z) {
     if (z->ei_delay != 0) {
         z->ei_delay = uint8_t(z->ei_delay - 1);
-        if (z->ei_delay == 0) {
-            z->iff1 = 1;
-            z->iff2 = 1;
-        }
+        if (z->ei_delay == 0) z->control |= Z80_IFF1 | Z80_IFF2;
         return;
     }
-    if (z->nmi_pending) {
+    if (z->control & Z80_NMI_PENDING) {
         accept_nmi(z);
         return;
     }
-    if (z->iff1 && z->int_pending) accept_irq(z);
+    if ((z->control & (Z80_IFF1 | Z80_INT_PENDING)) == (Z80_IFF1 | Z80_INT_PENDING)) accept_irq(z);
 }
 
 // --- public operations ---
@@ -85,20 +77,22 @@ void z80_init(z80_state* z) {
     z->ei_delay = 0;
     z->interrupt_mode = 0;
     z->interrupt_data = 0;
-    // The unused control bits (control_spare) are left as they are.
-    z->iff1 = 0;
-    z->iff2 = 0;
-    z->halted = 0;
-    z->int_pending = 0;
-    z->nmi_pending = 0;
+    // The unused control bits 5-7 are left as they are.
+    z->control &= uint8_t(~(Z80_IFF1 | Z80_IFF2 | Z80_HALTED | Z80_INT_PENDING | Z80_NMI_PENDING));
 }
 
 void z80_step(z80_state* z) {
     // A halted processor runs NOPs without fetching; PC stays after the HALT.
+    // PC goes to the decoder in a register as well as in the state.
+    uint16_t pc = z->PC;
     uint8_t opcode = OPCODE_NOP;
-    if (!z->halted) opcode = z80_fetch_byte(z);
-    z80_exec_main(z, opcode);
-    if (z->ei_delay | z->nmi_pending | (z->iff1 & z->int_pending)) z80_process_interrupts(z);
+    if (!(z->control & Z80_HALTED)) {
+        opcode = z80_read_byte(z, pc);
+        pc = uint16_t(pc + 1);
+        z->PC = pc;
+    }
+    z80_exec_main_at(z, opcode, pc);
+    if (z->ei_delay | z80_interrupt_check_needed[z->control]) z80_process_interrupts(z);
 }
 
-void z80_pulse_nmi(z80_state* z) { z->nmi_pending = 1; }
+void z80_pulse_nmi(z80_state* z) { z->control |= Z80_NMI_PENDING; }

@@ -25,7 +25,7 @@ static void load_a_with_flags(z80_state* z, uint8_t value) {
     z->A = value;
     z->flag_byte = uint8_t((z->flag_byte & (Z80_FLAGS_YX | Z80_FLAG_C)) |
                            (z80_flags_szyx[value] & (Z80_FLAG_S | Z80_FLAG_Z)) |
-                           (z->iff2 ? Z80_FLAG_PV : 0));
+                           (z->control & Z80_IFF2 ? Z80_FLAG_PV : 0));
 }
 
 // RLD and RRD rotate a digit between A's low nibble and the byte at (HL).
@@ -110,7 +110,7 @@ void z80_exec_ed(z80_state* z, uint8_t opcode) {
     case 0x64: case 0x6C: case 0x74: case 0x7C: z80_neg(z); break;  // NEG and mirrors
     case 0x45: case 0x55: case 0x5D: case 0x65:
     case 0x6D: case 0x75: case 0x7D:  // RETN and mirrors
-        z->iff1 = z->iff2;
+        z->control = uint8_t((z->control & ~Z80_IFF1) | ((z->control & Z80_IFF2) >> 1));
         z80_ret(z);
         break;
     case 0x4D: z80_ret(z); break;  // RETI

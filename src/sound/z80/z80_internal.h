@@ -77,6 +77,17 @@ inline constexpr std::array<uint8_t, 256> z80_flags_szyxp = [] {
     return table;
 }();
 
+// Control-bit combinations that call for the interrupt check: an NMI, or
+// an IRQ with interrupts enabled.
+inline constexpr std::array<uint8_t, 256> z80_interrupt_check_needed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; c++) {
+        bool irq = (c & (Z80_IFF1 | Z80_INT_PENDING)) == (Z80_IFF1 | Z80_INT_PENDING);
+        table[c] = (c & Z80_NMI_PENDING) || irq;
+    }
+    return table;
+}();
+
 // Y and X of a byte value, in flag_byte layout (bit 5 -> bit 2, bit 3 -> bit 4).
 inline uint8_t z80_flags_yx(uint8_t value) { return z80_flags_szyx[value] & Z80_FLAGS_YX; }
 
@@ -84,12 +95,22 @@ inline uint8_t z80_flags_yx(uint8_t value) { return z80_flags_szyx[value] & Z80_
 inline int z80_parity(uint8_t value) { return (z80_flags_szyxp[value] & Z80_FLAG_PV) != 0; }
 
 // --- register helpers ---
-inline void z80_increment_r(z80_state* z) { z->R = uint8_t((z->R & 0x80) | ((z->R + 1) & 0x7F)); }
+// R after one increment: the low 7 bits count, bit 7 stays. A table look-up
+// is the shortest form of the one thing every opcode fetch does.
+inline constexpr std::array<uint8_t, 256> z80_r_incremented = [] {
+    std::array<uint8_t, 256> table{};
+    for (int r = 0; r < 256; r++) table[r] = uint8_t((r & 0x80) | ((r + 1) & 0x7F));
+    return table;
+}();
+inline void z80_increment_r(z80_state* z) { z->R = z80_r_incremented[z->R]; }
 inline void z80_decrement_r(z80_state* z) { z->R = uint8_t((z->R & 0x80) | ((z->R - 1) & 0x7F)); }
 
-inline uint16_t z80_get_bc(const z80_state* z) { return uint16_t(z->B << 8 | z->C); }
-inline uint16_t z80_get_de(const z80_state* z) { return uint16_t(z->D << 8 | z->E); }
-inline uint16_t z80_get_hl(const z80_state* z) { return uint16_t(z->H << 8 | z->L); }
+// Pairs are read as two byte loads on purpose (written as * 256 + so that
+// the compiler does not merge them): one 16-bit load right after a byte
+// store to either half cannot be served from the store buffer and stalls.
+inline uint16_t z80_get_bc(const z80_state* z) { return uint16_t(z->B * 256 + z->C); }
+inline uint16_t z80_get_de(const z80_state* z) { return uint16_t(z->D * 256 + z->E); }
+inline uint16_t z80_get_hl(const z80_state* z) { return uint16_t(z->H * 256 + z->L); }
 inline void z80_set_bc(z80_state* z, uint16_t v) { z->B = uint8_t(v >> 8); z->C = uint8_t(v); }
 inline void z80_set_de(z80_state* z, uint16_t v) { z->D = uint8_t(v >> 8); z->E = uint8_t(v); }
 inline void z80_set_hl(z80_state* z, uint16_t v) { z->H = uint8_t(v >> 8); z->L = uint8_t(v); }
@@ -110,9 +131,25 @@ inline uint8_t z80_fetch_byte(z80_state* z) {
     z->PC = uint16_t(pc + 1);
     return z80_read_byte(z, pc);
 }
+// PC is stored once, past both bytes, before they are read.
 inline uint16_t z80_fetch_word(z80_state* z) {
-    uint8_t low = z80_fetch_byte(z);
-    return uint16_t(z80_fetch_byte(z) << 8 | low);
+    uint16_t pc = z->PC;
+    z->PC = uint16_t(pc + 2);
+    uint8_t low = z80_read_byte(z, pc);
+    return uint16_t(z80_read_byte(z, uint16_t(pc + 1)) << 8 | low);
+}
+// The same at a PC the caller holds in a register (it equals z->PC). PC in
+// the state is stored past the operand before the read, and the caller goes
+// on from its own copy: reloading PC from the state after a callback would
+// wait for that store on every instruction.
+inline uint8_t z80_fetch_byte_at(z80_state* z, uint16_t pc) {
+    z->PC = uint16_t(pc + 1);
+    return z80_read_byte(z, pc);
+}
+inline uint16_t z80_fetch_word_at(z80_state* z, uint16_t pc) {
+    z->PC = uint16_t(pc + 2);
+    uint8_t low = z80_read_byte(z, pc);
+    return uint16_t(z80_read_byte(z, uint16_t(pc + 1)) << 8 | low);
 }
 inline uint16_t z80_read_word(z80_state* z, uint16_t address) {
     uint8_t low = z80_read_byte(z, address);
@@ -145,6 +182,8 @@ inline void z80_ret(z80_state* z) {
 // Each adds its table's T-states, increments R and executes; prefixes fetch
 // and run the rest of their instruction inside the call.
 void z80_exec_main(z80_state* z, uint8_t opcode);
+// The same with PC (the address after the opcode) passed in as well.
+void z80_exec_main_at(z80_state* z, uint8_t opcode, uint16_t pc);
 void z80_exec_cb(z80_state* z, uint8_t opcode);
 void z80_exec_ed(z80_state* z, uint8_t opcode);
 void z80_exec_index(z80_state* z, uint8_t opcode, uint16_t& index);
