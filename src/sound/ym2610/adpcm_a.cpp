@@ -18,7 +18,6 @@ constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;
 constexpr uint32_t BLOCK_SHIFT = 8;        // addresses are given in 256-byte units
 constexpr int32_t ACCUMULATOR_MAX = 2047;
 constexpr int32_t ACCUMULATOR_MIN = -2048;
-constexpr int32_t STEP_INDEX_MAX = 48;
 constexpr int32_t VOLUME_SHIFT = 10;       // multiplier 4096 = accumulator x 4
 constexpr uint8_t DUMP = 0x80;             // register 0x00: 1 = key off the channels named
 constexpr uint32_t CHANNELS = 6;
@@ -118,14 +117,14 @@ uint8_t adpcm_a_clock(adpcm_a_state& a, ym_interface& intf) {
     if (++a.divider < YM_SAMPLES_PER_ADPCM_A) return 0;
     a.divider = 0;
     uint8_t ended = 0;
-    bool changed = false;
     for (uint32_t c = 0; c < CHANNELS; c++) {
         adpcm_a_channel& ch = a.ch[c];
         if (!ch.playing) continue;
-        changed = true;
         uint32_t nibble;
         if (!ch.low_nibble) {
             if (ch.finished) {
+                a.out_left -= ch.out_left;
+                a.out_right -= ch.out_right;
                 stop(ch);
                 ended |= static_cast<uint8_t>(1u << c);
                 continue;
@@ -141,17 +140,16 @@ uint8_t adpcm_a_clock(adpcm_a_state& a, ym_interface& intf) {
             else
                 ch.address = (ch.address + 1) & ADDRESS_MASK;
         }
-        int32_t step = adpcm_a_step_size[ch.step_index];
-        int32_t delta = ((2 * static_cast<int32_t>(nibble & 7) + 1) * step) >> 3;
-        int32_t accumulator = (nibble & 8) ? ch.accumulator - delta : ch.accumulator + delta;
+        const adpcm_a_decode_entry& decode = adpcm_a_decode[static_cast<uint32_t>(ch.step_index)][nibble];
+        int32_t accumulator = ch.accumulator + decode.delta;
         // Well-formed data never leaves 12 bits; the accumulator saturates.
-        if (accumulator > ACCUMULATOR_MAX) accumulator = ACCUMULATOR_MAX;
-        if (accumulator < ACCUMULATOR_MIN) accumulator = ACCUMULATOR_MIN;
-        ch.accumulator = accumulator;
-        int32_t index = ch.step_index + adpcm_a_step_adjust[nibble & 7];
-        ch.step_index = index < 0 ? 0 : (index > STEP_INDEX_MAX ? STEP_INDEX_MAX : index);
+        accumulator = accumulator > ACCUMULATOR_MAX ? ACCUMULATOR_MAX : accumulator;
+        ch.accumulator = accumulator < ACCUMULATOR_MIN ? ACCUMULATOR_MIN : accumulator;
+        ch.step_index = decode.next_index;
+        int32_t left = ch.out_left, right = ch.out_right;
         update_output(ch);
+        a.out_left += ch.out_left - left;
+        a.out_right += ch.out_right - right;
     }
-    if (changed) update_sums(a);
     return ended;
 }

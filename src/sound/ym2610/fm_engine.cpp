@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t PHASE_MASK = 0xFFFFF;    // 20-bit phase counter
+constexpr uint32_t PHASE_MASK = 0xFFFFF;    // 20-bit phase step
 constexpr uint32_t DETUNED_MASK = 0x1FFFF;  // the detuned step wraps at 17 bits
 constexpr uint32_t LFO_ENABLE = 0x08;
 constexpr uint32_t LFO_STEPS = 128;
@@ -70,7 +70,7 @@ void fm_update_channel(fm_state& fm, uint32_t channel) {
             op.keycode = static_cast<uint8_t>(keycode);
             fm_envelope_update_rates(op);
         }
-        op.phase_inc = phase_step(fnum, block, keycode, op, ch.pms, pm);
+        op.phase_inc = phase_step(fnum, block, keycode, op, ch.pms, pm) << FM_PHASE_SHIFT;
     }
 }
 
@@ -104,16 +104,14 @@ static void clock_lfo(fm_state& fm) {
 // --- operators and algorithms ---
 
 // One operator sample: phase plus modulation indexes the log-sine table, the
-// attenuation is added in the log domain and the exponent table turns the sum
-// back into a 14-bit signed value.
+// attenuation (envelope, total level, AM) is added in the log domain and the
+// exponent table turns the sum back into a 14-bit signed value. Attenuations
+// past the envelope's 0x3FF come out as 0 all the same, so no clamp is needed.
 static inline int32_t operator_output(fm_operator& op, int32_t modulation, uint32_t am) {
-    uint32_t attenuation = op.att_base + (am & op.am_mask);
-    if (attenuation > FM_ENV_SILENT) attenuation = FM_ENV_SILENT;
-    uint32_t index = ((op.phase >> 10) + static_cast<uint32_t>(modulation)) & 0x3FF;
-    op.phase = (op.phase + op.phase_inc) & PHASE_MASK;
+    uint32_t index = ((op.phase >> (10 + FM_PHASE_SHIFT)) + static_cast<uint32_t>(modulation)) & 0x3FF;
+    op.phase += op.phase_inc;
     uint32_t entry = fm_sine_log[index];
-    uint32_t total = (entry & 0x0FFF) + (attenuation << 2);
-    int32_t magnitude = fm_exp_out[total & 0xFF] >> (total >> 8);
+    int32_t magnitude = fm_level[(entry & 0x0FFF) + op.att_base + (am & op.am_mask)];
     int32_t sign = -static_cast<int32_t>(entry >> 15);
     return (magnitude ^ sign) - sign;
 }
@@ -200,6 +198,7 @@ static void write_operator(fm_state& fm, uint32_t channel, uint8_t reg, uint8_t 
     }
     case 0x90: // SSG-EG (bits 3-0)
         op.ssg_eg = data & 0x0F;
+        fm_envelope_select(op);
         fm_envelope_update_attenuation(op);
         break;
     }
@@ -332,11 +331,12 @@ void fm_generate(fm_state& fm, int32_t& left, int32_t& right) {
         fm_channel& ch = fm.ch[fm.active[k]];
         // Four fully attenuated operators give exactly 0; their phases only
         // matter again after a key-on, which restarts them.
-        if ((ch.op[0].att_base & ch.op[1].att_base & ch.op[2].att_base & ch.op[3].att_base) == FM_ENV_SILENT) {
+        if ((ch.op[0].att_base & ch.op[1].att_base & ch.op[2].att_base & ch.op[3].att_base) ==
+            FM_ENV_SILENT << FM_ATT_SHIFT) {
             ch.fb_prev[0] = ch.fb_prev[1] = 0;
             continue;
         }
-        int32_t out = channel_output(ch, fm.lfo_am >> AM_SHIFT[ch.ams]);
+        int32_t out = channel_output(ch, (fm.lfo_am >> AM_SHIFT[ch.ams]) << FM_ATT_SHIFT);
         left += out & ch.pan_left;
         right += out & ch.pan_right;
     }

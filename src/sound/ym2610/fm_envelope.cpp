@@ -39,6 +39,24 @@ void fm_envelope_update_rates(fm_operator& op) {
     // The 4-bit release rate counts as a 5-bit rate with its low bit set.
     op.rate[FM_EG_RELEASE] =
         static_cast<uint8_t>(effective_rate(op.release_rate * 2u + 1u, op.keycode, op.key_scale));
+    fm_envelope_select(op);
+}
+
+// Most operators sit still at most envelope clocks: a rate below 44 moves
+// only at clocks whose low (11 - rate / 4) counter bits are clear, a rate of
+// 0 or a silent release never. SSG-EG operators are looked at every clock,
+// since their cycle may end at any.
+void fm_envelope_select(fm_operator& op) {
+    constexpr uint32_t NEVER = ~0u;
+    if (op.ssg_eg & SSG_EG_ENABLE) {
+        op.eg_mask = 0;
+        return;
+    }
+    uint32_t rate = op.rate[op.env_state];
+    if (rate == 0 || (op.env >= FM_ENV_SILENT && op.env_state != FM_EG_ATTACK))
+        op.eg_mask = NEVER;
+    else
+        op.eg_mask = (1u << fm_eg_shift[rate]) - 1;
 }
 
 // --- output level ---
@@ -55,7 +73,7 @@ static uint32_t envelope_output(const fm_operator& op) {
 
 void fm_envelope_update_attenuation(fm_operator& op) {
     uint32_t attenuation = envelope_output(op) + op.total_level;
-    op.att_base = attenuation > FM_ENV_SILENT ? FM_ENV_SILENT : attenuation;
+    op.att_base = (attenuation > FM_ENV_SILENT ? FM_ENV_SILENT : attenuation) << FM_ATT_SHIFT;
 }
 
 // --- key on / off ---
@@ -78,6 +96,7 @@ void fm_envelope_key(fm_operator& op, bool on) {
         op.ssg_inverted = 0;
         op.env_state = FM_EG_RELEASE;
     }
+    fm_envelope_select(op);
     fm_envelope_update_attenuation(op);
 }
 
@@ -104,50 +123,48 @@ static void ssg_eg_cycle_end(fm_operator& op) {
 
 static void envelope_step(fm_operator& op, uint32_t counter) {
     bool ssg_eg = (op.ssg_eg & SSG_EG_ENABLE) != 0;
+    uint8_t state = op.env_state;
     if (ssg_eg && op.key && op.env >= SSG_EG_CYCLE_END && op.env_state != FM_EG_ATTACK) ssg_eg_cycle_end(op);
 
     uint32_t rate = op.rate[op.env_state];
     uint32_t shift = fm_eg_shift[rate];
-    if (counter & ((1u << shift) - 1)) return;
-    uint32_t increment = fm_eg_increment[rate][(counter >> shift) & 7];
-
-    if (op.env_state == FM_EG_ATTACK) {
-        int32_t env = static_cast<int32_t>(op.env);
-        if (rate >= INSTANT_ATTACK_RATE)
-            env = 0;
-        else if (increment != 0)
-            env += (~env * static_cast<int32_t>(increment)) >> 4;
-        if (env <= 0) {
-            env = 0;
-            op.env_state = FM_EG_DECAY;
+    if ((counter & ((1u << shift) - 1)) == 0) {
+        uint32_t increment = fm_eg_increment[rate][(counter >> shift) & 7];
+        if (op.env_state == FM_EG_ATTACK) {
+            int32_t env = static_cast<int32_t>(op.env);
+            if (rate >= INSTANT_ATTACK_RATE)
+                env = 0;
+            else if (increment != 0)
+                env += (~env * static_cast<int32_t>(increment)) >> 4;
+            if (env <= 0) {
+                env = 0;
+                op.env_state = FM_EG_DECAY;
+            }
+            op.env = static_cast<uint32_t>(env);
+        } else {
+            if (ssg_eg) {
+                // SSG-EG phases run four times as fast and stop at the cycle
+                // end; a release that gets there goes silent.
+                if (op.env < SSG_EG_CYCLE_END)
+                    op.env += SSG_EG_SPEED * increment;
+                else if (op.env_state == FM_EG_RELEASE)
+                    op.env = FM_ENV_SILENT;
+            } else {
+                op.env += increment;
+            }
+            if (op.env > FM_ENV_SILENT) op.env = FM_ENV_SILENT;
+            if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
         }
-        op.env = static_cast<uint32_t>(env);
-        return;
     }
-
-    if (ssg_eg) {
-        // SSG-EG phases run four times as fast and stop at the cycle end;
-        // a release that gets there goes silent.
-        if (op.env < SSG_EG_CYCLE_END)
-            op.env += SSG_EG_SPEED * increment;
-        else if (op.env_state == FM_EG_RELEASE)
-            op.env = FM_ENV_SILENT;
-    } else {
-        op.env += increment;
-    }
-    if (op.env > FM_ENV_SILENT) op.env = FM_ENV_SILENT;
-    if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
+    if (op.env_state != state || op.env >= FM_ENV_SILENT) fm_envelope_select(op);
+    fm_envelope_update_attenuation(op);
 }
 
 void fm_envelope_clock(fm_state& fm) {
     uint32_t counter = ++fm.eg_counter;
     for (uint32_t k = 0; k < fm.active_count; k++) {
         fm_channel& ch = fm.ch[fm.active[k]];
-        for (fm_operator& op : ch.op) {
-            // A silent operator past its attack has nothing left to do.
-            if (op.env >= FM_ENV_SILENT && op.env_state != FM_EG_ATTACK && !(op.ssg_eg & SSG_EG_ENABLE)) continue;
-            envelope_step(op, counter);
-            fm_envelope_update_attenuation(op);
-        }
+        for (fm_operator& op : ch.op)
+            if ((counter & op.eg_mask) == 0) envelope_step(op, counter);
     }
 }

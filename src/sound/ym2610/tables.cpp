@@ -104,6 +104,14 @@ constexpr std::array<std::array<uint8_t, 8>, 64> build_eg_increment() {
     return table;
 }
 
+// The exponent table with the shift applied: the operator magnitude for a
+// whole attenuation (log-sine plus envelope, at most 2137 + 0x3FF x 4 + 126 x 4).
+constexpr std::array<uint16_t, 8192> build_level(const std::array<uint16_t, 256>& exp_out) {
+    std::array<uint16_t, 8192> table{};
+    for (uint32_t i = 0; i < 8192; i++) table[i] = static_cast<uint16_t>(exp_out[i & 0xFF] >> (i >> 8));
+    return table;
+}
+
 constexpr std::array<uint8_t, 64> build_eg_shift() {
     std::array<uint8_t, 64> table{};
     for (uint32_t rate = 0; rate < 64; rate++) table[rate] = static_cast<uint8_t>(rate < 44 ? 11 - (rate >> 2) : 0);
@@ -114,6 +122,7 @@ constexpr std::array<uint8_t, 64> build_eg_shift() {
 
 constexpr std::array<uint16_t, 1024> fm_sine_log = build_sine_log();
 constexpr std::array<uint16_t, 256> fm_exp_out = build_exp_out();
+constexpr std::array<uint16_t, 8192> fm_level = build_level(fm_exp_out);
 constexpr std::array<std::array<uint8_t, 8>, 64> fm_eg_increment = build_eg_increment();
 constexpr std::array<uint8_t, 64> fm_eg_shift = build_eg_shift();
 
@@ -160,6 +169,22 @@ constexpr int16_t adpcm_a_step_size[49] = {
     408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552,
 };
 constexpr int8_t adpcm_a_step_adjust[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
+
+// The step table unrolled per nibble: the signed change of the accumulator,
+// (2m + 1) x step / 8, and the next step index.
+constexpr std::array<std::array<adpcm_a_decode_entry, 16>, 49> build_adpcm_a_decode() {
+    std::array<std::array<adpcm_a_decode_entry, 16>, 49> table{};
+    for (int32_t index = 0; index < 49; index++) {
+        for (uint32_t nibble = 0; nibble < 16; nibble++) {
+            int32_t delta = ((2 * static_cast<int32_t>(nibble & 7) + 1) * adpcm_a_step_size[index]) >> 3;
+            int32_t next = index + adpcm_a_step_adjust[nibble & 7];
+            table[index][nibble].delta = static_cast<int16_t>((nibble & 8) ? -delta : delta);
+            table[index][nibble].next_index = static_cast<uint8_t>(next < 0 ? 0 : (next > 48 ? 48 : next));
+        }
+    }
+    return table;
+}
+constexpr std::array<std::array<adpcm_a_decode_entry, 16>, 49> adpcm_a_decode = build_adpcm_a_decode();
 
 // round(4096 x 2^(-v / 8)): ADPCM-A gain for v steps of 0.75 dB attenuation.
 constexpr uint16_t adpcm_a_volume[95] = {

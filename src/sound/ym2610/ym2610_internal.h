@@ -15,6 +15,7 @@ constexpr uint32_t YM_TIMER_B_PRESCALE = 16;       // timer B counts every 16 sa
 // --- tables (tables.cpp) ---
 extern const std::array<uint16_t, 1024> fm_sine_log; // -log2(|sin|) x 256 over a full cycle, bit 15 = negative half
 extern const std::array<uint16_t, 256> fm_exp_out; // operator magnitude for the fraction of an attenuation
+extern const std::array<uint16_t, 8192> fm_level;  // operator magnitude for a whole attenuation
 extern const uint8_t fm_detune_table[32][4];// detune in phase steps per key code and DT magnitude
 extern const std::array<std::array<uint8_t, 8>, 64> fm_eg_increment;// envelope increments per rate over eight clocks
 extern const std::array<uint8_t, 64> fm_eg_shift; // envelope clocks per increment step, as a shift
@@ -23,12 +24,19 @@ extern const uint16_t fm_pm_scale[8][8];    // PM offset scale per PMS and LFO s
 extern const uint16_t ssg_volume[32];       // SSG output per 5-bit volume (1.5 dB steps)
 extern const int16_t adpcm_a_step_size[49]; // ADPCM-A step sizes
 extern const int8_t adpcm_a_step_adjust[8]; // ADPCM-A step index change per nibble magnitude
+struct adpcm_a_decode_entry {
+    int16_t delta;      // change of the accumulator
+    uint8_t next_index; // step index for the next nibble
+};
+extern const std::array<std::array<adpcm_a_decode_entry, 16>, 49> adpcm_a_decode; // per step index and nibble
 extern const uint16_t adpcm_a_volume[95];   // ADPCM-A multiplier per 0.75 dB of attenuation
 extern const uint8_t adpcm_b_step_factor[8];// ADPCM-B step size factor / 64 per nibble magnitude
 
 // --- FM engine (fm_engine.cpp, fm_envelope.cpp) ---
 enum : uint8_t { FM_EG_ATTACK = 0, FM_EG_DECAY = 1, FM_EG_SUSTAIN = 2, FM_EG_RELEASE = 3 };
 constexpr uint32_t FM_ENV_SILENT = 0x3FF;
+constexpr uint32_t FM_ATT_SHIFT = 2;      // envelope units are four log-sine units
+constexpr uint32_t FM_PHASE_SHIFT = 12;   // the 20-bit phase counter sits in the top bits
 
 void fm_reset(fm_state& fm, uint8_t channel_mask);
 // Channel and operator registers 0x30-0xB6 of either bank, and the LFO (0x22).
@@ -48,6 +56,8 @@ void fm_update_channel(fm_state& fm, uint32_t channel);
 void fm_envelope_key(fm_operator& op, bool on);
 void fm_envelope_update_rates(fm_operator& op);
 void fm_envelope_update_attenuation(fm_operator& op);
+// Chooses which envelope clocks the operator needs after a change of state, rate or SSG-EG.
+void fm_envelope_select(fm_operator& op);
 void fm_envelope_clock(fm_state& fm);
 
 // --- SSG (ssg.cpp) ---

@@ -11,10 +11,13 @@
 // One operator (slot) of an FM channel.
 struct fm_operator {
     // per-sample state, read on every sample
-    uint32_t phase;      // 20-bit phase counter; its top 10 bits index the sine
-    uint32_t phase_inc;  // phase step per sample (F-number, block, PM, detune, multiple)
-    uint32_t att_base;   // envelope + total level, 10 bits (0 loud .. 0x3FF silent)
+    uint32_t phase;      // 20-bit phase counter, kept in the top 20 bits (it wraps by itself)
+    uint32_t phase_inc;  // phase step per sample (F-number, block, PM, detune, multiple), also << 12
+    uint32_t att_base;   // envelope + total level in log-sine units: 10 bits << 2 (0 loud .. 0xFFC silent)
     uint32_t am_mask;    // all ones when the operator's AM enable bit is set
+
+    // envelope clocking
+    uint32_t eg_mask;    // the operator's envelope moves only at clocks with these counter bits clear
 
     // envelope generator
     uint32_t env;         // envelope attenuation, 0 .. 0x3FF

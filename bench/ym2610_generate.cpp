@@ -1,0 +1,119 @@
+// Frames per second of the YM2610 model with every unit playing: four FM
+// channels (LFO AM and PM on), three SSG channels (tones, noise, envelope),
+// six ADPCM-A channels and ADPCM-B, asked for one frame per call as the
+// sound subsystem does (items/s = frames/s; real time is 55,555 frames/s).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "sound/ym2610/adpcm_encode.h"
+#include "sound/ym2610/ym2610.h"
+
+namespace {
+
+constexpr uint32_t ROM_BYTES = 1u << 22; // 4 MB, repeated over the 16 MB sample space
+
+struct bench_interface : ym_interface {
+    std::vector<uint8_t> rom;
+    uint8_t ym_external_read(uint32_t, uint32_t address) override { return rom[address & (ROM_BYTES - 1)]; }
+};
+
+void fill_rom(bench_interface& intf) {
+    std::vector<int16_t> pcm(ROM_BYTES * 2);
+    uint32_t noise = 1;
+    for (size_t i = 0; i < pcm.size(); i++) {
+        noise = noise * 1103515245u + 12345u;
+        double tone = 9000 * std::sin(static_cast<double>(i) * 0.07) + 5000 * std::sin(static_cast<double>(i) * 0.31);
+        pcm[i] = static_cast<int16_t>(tone + static_cast<int32_t>((noise >> 16) & 0xFFF) - 2048);
+    }
+    intf.rom.resize(ROM_BYTES);
+    adpcm_a_encode(pcm.data(), pcm.size(), intf.rom.data());
+}
+
+void write(ym2610& chip, int bank, uint8_t reg, uint8_t data) {
+    chip.write(bank ? 2 : 0, reg);
+    chip.write(bank ? 3 : 1, data);
+}
+
+void start_everything(ym2610& chip) {
+    // FM: channels 1-4 with algorithms 0, 4, 5 and 7, feedback, LFO AM and PM.
+    write(chip, 0, 0x22, 0x08 | 3);
+    const uint8_t algorithms[4] = {0x28, 0x24, 0x35, 0x07};
+    const uint8_t fnum_high[4] = {0x22, 0x1A, 0x23, 0x2B};
+    for (int c = 0; c < 4; c++) {
+        int bank = c / 2;
+        uint8_t ch = static_cast<uint8_t>(1 + (c & 1));
+        for (uint8_t slot = 0; slot < 16; slot += 4) {
+            write(chip, bank, static_cast<uint8_t>(0x30 + slot + ch), static_cast<uint8_t>(0x11 + slot / 4));
+            write(chip, bank, static_cast<uint8_t>(0x40 + slot + ch), static_cast<uint8_t>(0x08 + slot));
+            write(chip, bank, static_cast<uint8_t>(0x50 + slot + ch), 0x5F);
+            write(chip, bank, static_cast<uint8_t>(0x60 + slot + ch), 0x85);
+            write(chip, bank, static_cast<uint8_t>(0x70 + slot + ch), 0x00);
+            write(chip, bank, static_cast<uint8_t>(0x80 + slot + ch), 0x37);
+        }
+        write(chip, bank, static_cast<uint8_t>(0xB0 + ch), algorithms[c]);
+        write(chip, bank, static_cast<uint8_t>(0xB4 + ch), 0xF3);
+        write(chip, bank, static_cast<uint8_t>(0xA4 + ch), fnum_high[c]);
+        write(chip, bank, static_cast<uint8_t>(0xA0 + ch), 0x6A);
+        write(chip, 0, 0x28, static_cast<uint8_t>(0xF0 | (c < 2 ? 1 + c : 3 + c)));
+    }
+    // SSG: tones on A and B, tone and noise on C, B on the envelope.
+    const uint8_t ssg[][2] = {{0x00, 0x1C}, {0x01, 0x01}, {0x02, 0xBE}, {0x04, 0x5F}, {0x06, 0x0A},
+                              {0x07, 0x18}, {0x08, 0x0C}, {0x09, 0x10}, {0x0A, 0x0A}, {0x0B, 0xC8},
+                              {0x0C, 0x00}, {0x0D, 0x0E}};
+    for (const auto& r : ssg) write(chip, 0, r[0], r[1]);
+    // ADPCM-A: six channels over the whole sample space.
+    write(chip, 1, 0x01, 0x3F);
+    for (uint8_t c = 0; c < 6; c++) {
+        write(chip, 1, static_cast<uint8_t>(0x08 + c), static_cast<uint8_t>(0xC0 | (0x1F - c)));
+        write(chip, 1, static_cast<uint8_t>(0x10 + c), static_cast<uint8_t>(c * 0x20));
+        write(chip, 1, static_cast<uint8_t>(0x18 + c), 0x00);
+        write(chip, 1, static_cast<uint8_t>(0x20 + c), 0xFF);
+        write(chip, 1, static_cast<uint8_t>(0x28 + c), 0xFF);
+    }
+    write(chip, 1, 0x00, 0x3F);
+    // ADPCM-B: repeating at about 20 kHz.
+    const uint8_t adpcm_b[][2] = {{0x11, 0xC0}, {0x12, 0x00}, {0x13, 0x10}, {0x14, 0xFF}, {0x15, 0x1F},
+                                  {0x19, 0x00}, {0x1A, 0x60}, {0x1B, 0xC0}, {0x10, 0x90}};
+    for (const auto& r : adpcm_b) write(chip, 0, r[0], r[1]);
+}
+
+void BM_GenerateEverythingPlaying(benchmark::State& state) {
+    bench_interface intf;
+    fill_rom(intf);
+    ym2610 chip(intf);
+    chip.reset();
+    chip.set_fidelity(2);
+    start_everything(chip);
+    ym2610::output out;
+    uint32_t frames = 0;
+    for (auto _ : state) {
+        chip.generate(&out, 1);
+        benchmark::DoNotOptimize(out);
+        // Keep the ADPCM-A channels playing however long the run lasts.
+        if (++frames == (1u << 24)) {
+            frames = 0;
+            write(chip, 1, 0x00, 0x3F);
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenerateEverythingPlaying)->MinTime(2.0);
+
+void BM_GenerateSilentChip(benchmark::State& state) {
+    bench_interface intf;
+    intf.rom.assign(ROM_BYTES, 0);
+    ym2610 chip(intf);
+    chip.reset();
+    ym2610::output out;
+    for (auto _ : state) {
+        chip.generate(&out, 1);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GenerateSilentChip);
+
+} // namespace
