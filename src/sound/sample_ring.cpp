@@ -66,7 +66,7 @@ static void trace_periodically() {
             (long long)frame, sound_cpu.PC, sound_rom_select, sound_banks[0], sound_banks[1],
             sound_banks[2], sound_banks[3], command_latch, reply_latch,
             (size_t)sample_ring.ring_count, (long long)generated_frames, ym_mirror.timer_status,
-            ym_mirror.ym_timer_control, (int)sound_cpu.int_pending, (long long)ym_write_count,
+            ym_mirror.ym_timer_control, (sound_cpu.control & Z80_INT_PENDING) ? 1 : 0, (long long)ym_write_count,
             (long long)ym_key_count, (long long)irq_entry_count, (long long)nmi_entry_count);
 }
 

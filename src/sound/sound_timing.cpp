@@ -53,7 +53,8 @@ void sound_run_z80() {
     int64_t target = cpu_state.cycles / CYCLES_PER_T_STATE;
     while (sound_clock < target) {
         // The timers' IRQ is a level, sampled before every instruction.
-        sound_cpu.int_pending = ym_irq_level();
+        if (ym_irq_level()) sound_cpu.control |= Z80_INT_PENDING;
+        else sound_cpu.control &= (uint8_t)~Z80_INT_PENDING;
         uint16_t pc_before = sound_cpu.PC;
         uint32_t t_before = sound_cpu.t_states;
         z80_step(&sound_cpu);

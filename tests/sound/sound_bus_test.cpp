@@ -21,8 +21,8 @@ protected:
 
 // Takes the NMI the Z80 would see (so the next one is counted afresh).
 int take_nmi() {
-    int pending = sound_cpu.nmi_pending;
-    sound_cpu.nmi_pending = 0;
+    int pending = (sound_cpu.control & Z80_NMI_PENDING) ? 1 : 0;
+    sound_cpu.control &= (uint8_t)~Z80_NMI_PENDING;
     return pending;
 }
 

@@ -47,7 +47,7 @@ TEST_F(SoundTimingTest, EachFramePulls938Or939AndNoneAreLost) {
     EXPECT_EQ((int64_t)total, sound_clock / T_STATES_PER_SAMPLE);
     EXPECT_EQ(sample_ring.ring_count, 0u);
     // A halted Z80 with interrupts off still moves 4 T-states per step.
-    EXPECT_EQ(sound_cpu.halted, 1);
+    EXPECT_TRUE(sound_cpu.control & Z80_HALTED);
     EXPECT_EQ(sound_clock, 12 * T_STATES_PER_FRAME);
 }
 
