@@ -1,6 +1,11 @@
 // Throughput of the Z80 core on exerciser code: zexdoc from the shared test
 // files, on flat 64 KB memory callbacks, a fixed number of steps per
 // iteration. The figure that matters is the "T-states/s" counter.
+//
+// The CP/M around it lives in memory, so that the timed loop is nothing but
+// steps: the BDOS entry at $0005 is a RET (the exerciser's printing is
+// dropped), and the warm boot at $0000 a HALT, which a finished run would
+// reach and which is checked once per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,8 +16,11 @@
 #include "sound/z80/z80.h"
 
 constexpr uint16_t LOAD_ADDRESS = 0x0100;
+constexpr uint16_t WARM_BOOT = 0x0000;
 constexpr uint16_t BDOS_ENTRY = 0x0005;
-constexpr uint16_t TOP_OF_TPA = 0xF000;
+constexpr uint16_t STACK_TOP = 0xF000;  // the word at $0006, where the exerciser puts its stack
+constexpr uint8_t OPCODE_HALT = 0x76;
+constexpr uint8_t OPCODE_RET = 0xC9;
 constexpr int STEPS_PER_ITERATION = 1000000;
 // Where the shared test files lie beside the sources; Z80_BENCH_PROGRAM names
 // another copy (a work tree elsewhere).
@@ -37,7 +45,7 @@ static bool load_program() {
     const char* path = getenv("Z80_BENCH_PROGRAM");
     FILE* file = fopen(path ? path : PROGRAM_PATH, "rb");
     if (!file) return false;
-    program_size = fread(program, 1, TOP_OF_TPA - LOAD_ADDRESS, file);
+    program_size = fread(program, 1, STACK_TOP - LOAD_ADDRESS, file);
     fclose(file);
     return program_size > 0;
 }
@@ -45,9 +53,10 @@ static bool load_program() {
 static void start_program(z80_state* z, uint8_t* memory) {
     memset(memory, 0, 0x10000);
     memcpy(memory + LOAD_ADDRESS, program, program_size);
-    memory[BDOS_ENTRY] = 0xC3;  // JP TOP_OF_TPA; its address is also the stack top
-    memory[BDOS_ENTRY + 1] = uint8_t(TOP_OF_TPA & 0xFF);
-    memory[BDOS_ENTRY + 2] = uint8_t(TOP_OF_TPA >> 8);
+    memory[WARM_BOOT] = OPCODE_HALT;
+    memory[BDOS_ENTRY] = OPCODE_RET;
+    memory[BDOS_ENTRY + 1] = uint8_t(STACK_TOP & 0xFF);
+    memory[BDOS_ENTRY + 2] = uint8_t(STACK_TOP >> 8);
     z80_init(z);
     z->read_byte = read_memory;
     z->write_byte = write_memory;
@@ -63,27 +72,14 @@ static void BM_z80_zexdoc(benchmark::State& state) {
         return;
     }
     static uint8_t memory[0x10000];
-    z80_state z;
+    z80_state z{};  // zeroed: z80_init keeps the spare control bits
     start_program(&z, memory);
     uint64_t t_states = 0;
     for (auto _ : state) {
         uint32_t before = z.t_states;
-        for (int i = 0; i < STEPS_PER_ITERATION; i++) {
-            // One compare covers both CP/M entry points ($0000 and $0005).
-            if (z.PC < BDOS_ENTRY + 1) [[unlikely]] {
-                if (z.PC == BDOS_ENTRY) {
-                    // The BDOS calls print nothing here: return at once, as RET does.
-                    z.PC = uint16_t(memory[uint16_t(z.SP + 1)] << 8 | memory[z.SP]);
-                    z.SP = uint16_t(z.SP + 2);
-                } else if (z.PC == 0) {
-                    t_states += uint32_t(z.t_states - before);
-                    start_program(&z, memory);
-                    before = z.t_states;
-                }
-            }
-            z80_step(&z);
-        }
+        for (int i = 0; i < STEPS_PER_ITERATION; i++) z80_step(&z);
         t_states += uint32_t(z.t_states - before);
+        if (z.control & Z80_HALTED) start_program(&z, memory);  // the run ended
     }
     state.counters["T-states/s"] = benchmark::Counter(double(t_states), benchmark::Counter::kIsRate);
     state.counters["steps/s"] =

@@ -60,7 +60,10 @@ void bus_write8_unpaged(uint32_t address, uint8_t value);
 inline uint16_t cpu_read16(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;
     const uint8_t* page = cpu_state.read_pages[a >> 16];
-    if (page) return (uint16_t)(page[a & 0xFFFF] << 8 | page[(a & 0xFFFF) + 1]);
+    if (page) {
+        const uint8_t* p = page + (a & 0xFFFF);
+        return (uint16_t)(p[0] << 8 | p[1]);
+    }
     return bus_read16_unpaged(a);
 }
 
@@ -75,8 +78,9 @@ inline void cpu_write16(uint32_t address, uint16_t value) {
     uint32_t a = address & 0xFFFFFE;
     uint8_t* page = cpu_state.write_pages[a >> 16];
     if (page) {
-        page[a & 0xFFFF] = (uint8_t)(value >> 8);
-        page[(a & 0xFFFF) + 1] = (uint8_t)value;
+        uint8_t* p = page + (a & 0xFFFF);
+        p[0] = (uint8_t)(value >> 8);
+        p[1] = (uint8_t)value;
         return;
     }
     bus_write16_unpaged(a, value);

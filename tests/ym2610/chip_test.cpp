@@ -51,6 +51,15 @@ TEST(YmChip, TimerWithoutEnableRaisesNoFlag) {
     EXPECT_TRUE(f.intf.irqs.empty());
 }
 
+TEST(YmChip, AStoppedTimerCannotOverflow) {
+    ym_fixture f;
+    f.w0(0x27, 0x0C); // enabled but not loaded
+    f.intf.engine->engine_timer_expired(0);
+    f.intf.engine->engine_timer_expired(1);
+    EXPECT_EQ(f.chip.read(0), 0);
+    EXPECT_TRUE(f.intf.irqs.empty());
+}
+
 TEST(YmChip, TimerPeriodLimits) {
     const struct {
         uint8_t a_high, a_low, b;
@@ -139,6 +148,40 @@ TEST(YmChip, FidelityBelowTwoPointSamplesTheSsg) {
     std::vector<double> sampled = ym_fixture::pick(f.run(100), OUT_SSG, 1);
     for (double x : averaged) EXPECT_NEAR(x, 5461 / 2.0, 5461 * 0.06);
     for (double x : sampled) EXPECT_TRUE(x == 0 || x == 5461) << x;
+}
+
+TEST(YmChip, FullScaleOfEachUnit) {
+    // FM operator at 0 dB.
+    ym_fixture fm;
+    fm_sine_voice(fm, 0, 618, 4);
+    fm_key(fm, 0, 0x1);
+    EXPECT_EQ(peak(ym_fixture::pick(fm.run(2000), OUT_LEFT), 0, 2000), 8168);
+    // ADPCM-A and ADPCM-B fed the largest sample, at full volume.
+    ym_fixture a;
+    std::vector<int16_t> loud(2048, 32767);
+    a.intf.rom.resize(0x2000);
+    adpcm_a_encode(loud.data(), loud.size(), a.intf.rom.data() + 0x1000);
+    adpcm_b_encode(loud.data(), loud.size(), a.intf.rom.data());
+    a.w1(0x01, 0x3F);
+    a.w1(0x08, 0xDF);
+    a.w1(0x10, 0x10);
+    a.w1(0x20, 0x13);
+    a.w1(0x00, 0x01);
+    EXPECT_EQ(peak(ym_fixture::pick(a.run(6000), OUT_LEFT), 0, 6000), 8188);
+    ym_fixture b;
+    b.intf.rom = a.intf.rom;
+    b.w0(0x11, 0xC0);
+    b.w0(0x14, 0x03);
+    b.w0(0x19, 0xFF);
+    b.w0(0x1A, 0xFF);
+    b.w0(0x1B, 0xFF);
+    b.w0(0x10, 0x80);
+    EXPECT_EQ(peak(ym_fixture::pick(b.run(2000), OUT_LEFT), 0, 2000), 8159);
+    // Three SSG channels at full volume.
+    ym_fixture ssg;
+    ssg.w0(0x07, 0x3F);
+    for (uint8_t reg = 0x08; reg <= 0x0A; reg++) ssg.w0(reg, 0x0F);
+    EXPECT_EQ(ssg.run(2)[1].data[OUT_SSG], 16383);
 }
 
 TEST(YmChip, ResetClearsEverything) {

@@ -128,6 +128,31 @@ TEST(YmFm, EnvelopeRatesDoubleEveryFourRateSteps) {
     EXPECT_NEAR(dr8, 11.9, 0.6);
 }
 
+TEST(YmFm, SustainLevelZeroGoesStraightToTheSustainRate) {
+    // With SL 0 the decay phase ends at once, even at decay rate 0, and the
+    // sustain rate D2R takes over; with SL above 0 and D2R the level holds.
+    const struct {
+        uint8_t sl_rr;
+        bool falls;
+    } cases[] = {{0x0F, true}, {0x1F, false}};
+    for (const auto& c : cases) {
+        ym_fixture f;
+        fm_sine_voice(f, 0, 618, 6);
+        fm_operator_voice v;
+        v.am_dr = 0;
+        v.sr = 12;
+        v.sl_rr = c.sl_rr;
+        fm_set_operator(f, 0, 0, v);
+        fm_key(f, 0, 0x1);
+        std::vector<double> e = envelope_of(ym_fixture::pick(f.run(55556), OUT_LEFT), WINDOW);
+        EXPECT_GT(e[1], FULL_SCALE_OPERATOR * 0.95);
+        if (c.falls)
+            EXPECT_LT(e.back(), e[1] * 0.1) << std::hex << int(c.sl_rr);
+        else
+            EXPECT_NEAR(e.back(), e[1], 2) << std::hex << int(c.sl_rr);
+    }
+}
+
 TEST(YmFm, KeyScalingRaisesTheRateWithThePitch) {
     // KS 3 adds the whole key code (16 at block 4, 28 at block 7) to the rate.
     auto slope = [](uint32_t block) {
@@ -397,6 +422,50 @@ TEST(YmFm, SsgEgRepeatsTheDecay) {
     }
     EXPECT_GE(restarts, 3);
     EXPECT_NEAR(decibels(lowest / FULL_SCALE_OPERATOR), -48, 3);
+}
+
+TEST(YmFm, SsgEgShapesFollowTheManual) {
+    // Each shape's start (loud: a falling first cycle; quiet: a rising one)
+    // and what follows the first cycle: R repeats, H holds loud, L holds
+    // quiet (at -48 dB, where an SSG-EG cycle ends).
+    const struct {
+        uint8_t shape;
+        bool starts_loud;
+        char then;
+    } cases[] = {{0x8, true, 'R'},  {0x9, true, 'L'},  {0xA, true, 'R'},  {0xB, true, 'H'},
+                 {0xC, false, 'R'}, {0xD, false, 'H'}, {0xE, false, 'R'}, {0xF, false, 'L'}};
+    for (const auto& c : cases) {
+        ym_fixture f;
+        fm_sine_voice(f, 0, 618, 6);
+        fm_operator_voice v;
+        v.am_dr = 20;
+        v.sl_rr = 0xFF;
+        v.ssg_eg = c.shape;
+        fm_set_operator(f, 0, 0, v);
+        fm_key(f, 0, 0x1);
+        std::vector<double> e = envelope_of(ym_fixture::pick(f.run(55556), OUT_LEFT), 53);
+        auto db = [](double x) { return decibels(std::fmax(x, 1.0) / FULL_SCALE_OPERATOR); };
+        std::string label = "shape " + std::to_string(c.shape);
+        if (c.starts_loud)
+            EXPECT_GT(db(e[0]), -3) << label;
+        else
+            EXPECT_LT(db(e[0]), -30) << label;
+        double low = 0, high = -200;
+        for (size_t i = e.size() / 2; i < e.size(); i++) low = std::fmin(low, db(e[i])), high = std::fmax(high, db(e[i]));
+        switch (c.then) {
+        case 'R':
+            EXPECT_LT(low, -40) << label;
+            EXPECT_GT(high, -3) << label;
+            break;
+        case 'H':
+            EXPECT_GT(low, -1) << label;
+            break;
+        case 'L':
+            EXPECT_NEAR(low, -48, 3) << label;
+            EXPECT_NEAR(high, -48, 3) << label;
+            break;
+        }
+    }
 }
 
 } // namespace

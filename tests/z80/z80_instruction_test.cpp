@@ -324,7 +324,8 @@ TEST_F(Z80Instructions, OtdrSendsBytesDownwardsWithBAsHighByte) {
     for (int i = 0; i < 3; i++) t += step();
     EXPECT_EQ(t, 21u + 21u + 16u);
     EXPECT_EQ(z.PC, 0x1002);
-    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x08, 0xA2, 3}, {0x08, 0xA1, 2}, {0x08, 0xA0, 1}}));
+    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{
+                               {0x08, 0xA2, 3, 0x1002}, {0x08, 0xA1, 2, 0x1002}, {0x08, 0xA0, 1, 0x1002}}));
     EXPECT_EQ(z.B, 0);
     EXPECT_TRUE(z.flag_byte & Z80_FLAG_Z);
     EXPECT_TRUE(z.flag_byte & Z80_FLAG_N);
@@ -332,7 +333,7 @@ TEST_F(Z80Instructions, OtdrSendsBytesDownwardsWithBAsHighByte) {
 
 // --- ports ---
 
-TEST_F(Z80Instructions, PortsGetOnlyTheLowByte) {
+TEST_F(Z80Instructions, PortsGetOnlyTheLowByteAndSeeThePc) {
     load(0x0000, {0xDB, 0x04,           // IN A,(04)
                   0xED, 0x50,           // IN D,(C)
                   0xED, 0x70,           // IN F,(C)
@@ -351,15 +352,19 @@ TEST_F(Z80Instructions, PortsGetOnlyTheLowByte) {
     EXPECT_EQ(z.D, 0x80);
     EXPECT_EQ(f(), 0x80 | 0x28 | 0x01);  // S; Y, X and C kept; P/V, Z, H, N clear
     uint8_t registers_before[7] = {z.A, z.B, z.C, z.D, z.E, z.H, z.L};
-    port_input = 0x00;
+    port_input = 0x28;
+    z.flag_byte = 0;
     step();
     uint8_t registers_after[7] = {z.A, z.B, z.C, z.D, z.E, z.H, z.L};
     EXPECT_EQ(memcmp(registers_before, registers_after, 7), 0);
-    EXPECT_EQ(f(), 0x40 | 0x28 | 0x04 | 0x01);  // Z and P/V from 0x00
+    EXPECT_EQ(f(), 0x04);  // P/V from 0x28; its bits 5 and 3 do not reach Y and X
     step();
     step();
-    EXPECT_EQ(port_reads, (std::vector<z80_port_access>{{0x04, 0x00, 0x77}, {0x09, 0x80, 0x77}, {0x09, 0x00, 0x77}}));
-    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x09, 0x00, 0x77}, {0x0C, 0x00, 0x77}}));
+    // The callbacks see PC after the whole instruction (the host reads the
+    // instruction's bytes behind it).
+    EXPECT_EQ(port_reads, (std::vector<z80_port_access>{
+                              {0x04, 0x00, 0x77, 2}, {0x09, 0x80, 0x77, 4}, {0x09, 0x28, 0x77, 6}}));
+    EXPECT_EQ(port_writes, (std::vector<z80_port_access>{{0x09, 0x00, 0x77, 8}, {0x0C, 0x00, 0x77, 10}}));
 }
 
 // --- undefined ED opcodes ---

@@ -13,7 +13,8 @@
 struct z80_port_access {
     uint8_t port;
     uint8_t value;
-    uint8_t b;  // B at the moment of the access (the high byte of the address)
+    uint8_t b;    // B at the moment of the access (the high byte of the address)
+    uint16_t pc;  // PC as the callback sees it
     bool operator==(const z80_port_access&) const = default;
 };
 
@@ -71,10 +72,10 @@ private:
     }
     static uint8_t read_port(z80_state* state, uint8_t port) {
         Z80Machine* m = self(state->callback_context);
-        m->port_reads.push_back({port, m->port_input, state->B});
+        m->port_reads.push_back({port, m->port_input, state->B, state->PC});
         return m->port_input;
     }
     static void write_port(z80_state* state, uint8_t port, uint8_t value) {
-        self(state->callback_context)->port_writes.push_back({port, value, state->B});
+        self(state->callback_context)->port_writes.push_back({port, value, state->B, state->PC});
     }
 };

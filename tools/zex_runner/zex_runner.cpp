@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     memory[BDOS_ENTRY + 1] = uint8_t(TOP_OF_TPA & 0xFF);
     memory[BDOS_ENTRY + 2] = uint8_t(TOP_OF_TPA >> 8);
 
-    z80_state z;
+    z80_state z{};  // zeroed: z80_init keeps the spare control bits
     z80_init(&z);
     z.read_byte = read_memory;
     z.write_byte = write_memory;

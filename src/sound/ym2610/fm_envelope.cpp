@@ -42,12 +42,15 @@ void fm_envelope_update_rates(fm_operator& op) {
     fm_envelope_select(op);
 }
 
-// Most operators sit still at most envelope clocks: a rate below 44 moves
-// only at clocks whose low (11 - rate / 4) counter bits are clear, a rate of
-// 0 or a silent release never. SSG-EG operators are looked at every clock,
-// since their cycle may end at any.
+// The decay gives way to the sustain phase as soon as the envelope is at
+// the sustain level, whatever the decay rate (with SL 0 at once). Then: most
+// operators sit still at most envelope clocks: a rate below 44 moves only at
+// clocks whose low (11 - rate / 4) counter bits are clear, a rate of 0 or a
+// silent release never. SSG-EG operators are looked at every clock, since
+// their cycle may end at any.
 void fm_envelope_select(fm_operator& op) {
     constexpr uint32_t NEVER = ~0u;
+    if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
     if (op.ssg_eg & SSG_EG_ENABLE) {
         op.eg_mask = 0;
         return;
@@ -153,9 +156,9 @@ static void envelope_step(fm_operator& op, uint32_t counter) {
                 op.env += increment;
             }
             if (op.env > FM_ENV_SILENT) op.env = FM_ENV_SILENT;
-            if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
         }
     }
+    if (op.env_state == FM_EG_DECAY && op.env >= op.sustain) op.env_state = FM_EG_SUSTAIN;
     if (op.env_state != state || op.env >= FM_ENV_SILENT) fm_envelope_select(op);
     fm_envelope_update_attenuation(op);
 }

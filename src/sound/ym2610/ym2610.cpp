@@ -178,15 +178,18 @@ void ym2610::engine_check_interrupts() {
 }
 
 // An overflow raises the timer's flag when its enable bit is set, keys the
-// channel-3 operators in CSM mode (timer A) and reloads the timer.
+// channel-3 operators in CSM mode (timer A) and reloads the timer. A timer
+// the chip has stopped cannot overflow: a late report of one is ignored.
 void ym2610::engine_timer_expired(uint32_t timer) {
     if (timer == TIMER_A) {
+        if (!(mode & MODE_LOAD_A)) return;
         if (mode & MODE_ENABLE_A) status |= STATUS_TIMER_A;
         fm_csm_key_on(fm);
-        if (mode & MODE_LOAD_A) intf.ym_set_timer(TIMER_A, timer_a_clocks(regs[0]));
+        intf.ym_set_timer(TIMER_A, timer_a_clocks(regs[0]));
     } else {
+        if (!(mode & MODE_LOAD_B)) return;
         if (mode & MODE_ENABLE_B) status |= STATUS_TIMER_B;
-        if (mode & MODE_LOAD_B) intf.ym_set_timer(TIMER_B, timer_b_clocks(regs[0]));
+        intf.ym_set_timer(TIMER_B, timer_b_clocks(regs[0]));
     }
     intf.ym_sync_check_interrupts();
 }

@@ -18,7 +18,8 @@ constexpr uint8_t Z80_NMI_PENDING = 0x10;  // set by z80_pulse_nmi, cleared when
 using z80_read_fn = uint8_t (*)(uint64_t context, uint16_t address);
 using z80_write_fn = void (*)(uint64_t context, uint16_t address, uint8_t value);
 // The port callbacks get the whole state, so that the host can look at the
-// registers (B or A hold the high byte of the port address).
+// registers (B or A hold the high byte of the port address); PC then already
+// points past the whole instruction.
 using z80_port_in_fn = uint8_t (*)(z80_state* state, uint8_t port);
 using z80_port_out_fn = void (*)(z80_state* state, uint8_t port, uint8_t value);
 
@@ -50,6 +51,8 @@ struct z80_state {
     uint8_t interrupt_data;  // byte a device puts on the bus when interrupting
 
     // Control bits Z80_IFF1 ... Z80_NMI_PENDING (above); bits 5-7 unused.
+    // The host drives the IRQ line before every step with
+    // control = (control & ~Z80_INT_PENDING) | (level ? Z80_INT_PENDING : 0).
     uint8_t control;
 };
 
