@@ -116,7 +116,7 @@
         .equ    SAVE_CHECK,     BACKUP_RAM + 8
         .equ    SIGNATURE,      0x51564853              | "QVHS"
         .equ    CHECK_SEED,     0xA5A5
-        .equ    DEFAULT_HISCORE, 0x00000500
+        .equ    DEFAULT_HISCORE, 0x00000000
 
         .text
 vectors:
