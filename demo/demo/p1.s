@@ -819,7 +819,7 @@ test_enter:
         lea     test_lines,a0
         bsr     vk_print_lines
         bsr     check_banks
-        fix_at  d0,11,12
+        fix_at  d0,11,14
         lea     text_ok,a0
         move.w  #PAL_CYAN,d1
         btst    #0,BANKS_OK + 1
@@ -827,7 +827,7 @@ test_enter:
         lea     text_ng,a0
         move.w  #PAL_RED,d1
 1:      bsr     vk_print
-        fix_at  d0,24,12
+        fix_at  d0,24,14
         lea     text_ok,a0
         move.w  #PAL_CYAN,d1
         btst    #1,BANKS_OK + 1
@@ -842,16 +842,16 @@ test_enter:
 
 | Inputs as rows of 0 and 1; A picks an effect, B plays it, C starts the tune.
 test_frame:
-        fix_at  d0,12,4
+        fix_at  d0,15,5
         move.b  INPUTS,d2
         bsr     print_bits
-        fix_at  d0,12,5
+        fix_at  d0,15,7
         move.b  INPUTS + 1,d2
         bsr     print_bits
-        fix_at  d0,12,6
+        fix_at  d0,15,9
         move.b  INPUTS + 2,d2
         bsr     print_bits
-        fix_at  d0,12,7
+        fix_at  d0,15,11
         move.b  INPUTS + 3,d2
         bsr     print_bits
         move.b  PRESSED,d2
@@ -870,7 +870,7 @@ test_frame:
         beq.s   3f
         moveq   #SND_MUSIC_ON,d0
         bsr     vk_sound_send
-3:      fix_at  d0,19,16
+3:      fix_at  d0,21,17
         move.w  TEST_SOUND,d2
         moveq   #1,d3
         move.w  #PAL_YELLOW,d1
@@ -1001,17 +1001,17 @@ play_lines:
         .word   0
 test_lines:
         vk_line 15, 1, PAL_YELLOW, "TEST MODE"
-        vk_line 3, 3, PAL_WHITE, "BITS        01234567"
-        vk_line 3, 4, PAL_WHITE, "PLAYER 1"
-        vk_line 3, 5, PAL_WHITE, "PLAYER 2"
-        vk_line 3, 6, PAL_WHITE, "START"
-        vk_line 3, 7, PAL_WHITE, "SYSTEM"
-        vk_line 3, 12, PAL_WHITE, "BANK 0"
-        vk_line 16, 12, PAL_WHITE, "BANK 1"
-        vk_line 3, 16, PAL_WHITE, "SOUND TEST EFFECT"
-        vk_line 3, 17, PAL_WHITE, "A NEXT  B PLAY  C TUNE"
-        vk_line 3, 19, PAL_WHITE, "COLOURS"
-        vk_line 3, 24, PAL_YELLOW, "F2 TO LEAVE"
+        vk_line 3, 3, PAL_WHITE, "BITS           01234567"
+        vk_line 3, 5, PAL_WHITE, "PLAYER 1"
+        vk_line 3, 7, PAL_WHITE, "PLAYER 2"
+        vk_line 3, 9, PAL_WHITE, "START"
+        vk_line 3, 11, PAL_WHITE, "SYSTEM"
+        vk_line 3, 14, PAL_WHITE, "BANK 0"
+        vk_line 16, 14, PAL_WHITE, "BANK 1"
+        vk_line 3, 17, PAL_WHITE, "SOUND TEST EFFECT"
+        vk_line 3, 19, PAL_WHITE, "A NEXT  B PLAY  C TUNE"
+        vk_line 3, 21, PAL_WHITE, "COLOURS"
+        vk_line 3, 25, PAL_YELLOW, "F2 TO LEAVE"
         .word   0
 text_insert_coin:
         .asciz  " INSERT COIN "

@@ -41,12 +41,12 @@ bank1:
         .short  0
         .ascii  "BNK1"
 | Eight bars of the solid tile in fix palettes 0-7 (colour 1 of each), rows
-| 20-21 of the screen, columns 4 onwards, four columns a bar.
+| 22-23 of the screen, columns 4 onwards, four columns a bar.
 bank1_entry:
         movem.l d0-d3,-(sp)
         move.w  #FIX_ROWS,VRAM_MODULO
         moveq   #0,d2                   | palette
-1:      move.w  #VRAM_FIX_MAP + 4 * FIX_ROWS + FIX_FIRST_ROW + 20,d0
+1:      move.w  #VRAM_FIX_MAP + 4 * FIX_ROWS + FIX_FIRST_ROW + 22,d0
         move.w  d2,d1
         lsl.w   #2,d1                   | four columns a bar
         mulu    #FIX_ROWS,d1

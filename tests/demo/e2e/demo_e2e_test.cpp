@@ -380,10 +380,10 @@ TEST_F(DemoSet, TestModeChecksBothBanks) {
         const picture& test = run.shots.at(4080);
         ASSERT_TRUE(test.complete()) << name;
         EXPECT_EQ(wrong_text_pixels(test, game_font, 15, 1, "TEST MODE", YELLOW), 0) << name;
-        EXPECT_EQ(wrong_text_pixels(test, game_font, 11, 12, "OK", CYAN), 0) << name;
-        EXPECT_EQ(wrong_text_pixels(test, game_font, 24, 12, "OK", CYAN), 0) << name;
-        EXPECT_EQ(test.at(8 * 16 + 3, 8 * 20 + 3), RED_TEXT) << name;  // bar 3
-        EXPECT_EQ(test.at(8 * 24 + 3, 8 * 21 + 3), BAR_BLUE) << name;  // bar 5
+        EXPECT_EQ(wrong_text_pixels(test, game_font, 11, 14, "OK", CYAN), 0) << name;
+        EXPECT_EQ(wrong_text_pixels(test, game_font, 24, 14, "OK", CYAN), 0) << name;
+        EXPECT_EQ(test.at(8 * 16 + 3, 8 * 22 + 3), RED_TEXT) << name;  // bar 3
+        EXPECT_EQ(test.at(8 * 24 + 3, 8 * 23 + 3), BAR_BLUE) << name;  // bar 5
     }
 }
 
