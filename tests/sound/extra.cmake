@@ -1,25 +1,11 @@
 # The whole sound path on our sound test set: a headless run writes the WAV
 # file, and the script checks when each scheduled sound starts and ends, its
 # pitch, and the tones the ADPCM samples hold.
-# Registered once the 68000 interpreter, the execution core, the video
-# registers (the vertical blank that paces the test game) and the host's WAV
-# writer have replaced their placeholders.
 find_program(PYTHON3 python3 REQUIRED)
-set(sound_e2e_missing "")
-foreach(placeholder src/exec/exec_placeholders.cpp src/exec/m68k/m68k_placeholders.cpp
-        src/video/video_placeholders.cpp src/host/host_placeholders.cpp)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${placeholder})
-    list(APPEND sound_e2e_missing ${placeholder})
-  endif()
-endforeach()
-if(sound_e2e_missing)
-  message(STATUS "sound_demo_wav not registered: still placeholders: ${sound_e2e_missing}")
-else()
 add_test(NAME sound_demo_wav
   COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/sound_demo.py $<TARGET_FILE:quorvel>
           ${PROJECT_BINARY_DIR}/roms/sound ${CMAKE_CURRENT_BINARY_DIR}/sound_demo.wav)
 set_tests_properties(sound_demo_wav PROPERTIES LABELS e2e TIMEOUT 300)
-endif()
 
 # The same check on the sound subsystem alone: a driver stands in for the
 # 68000 and sends the test game's commands at their vertical blanks.

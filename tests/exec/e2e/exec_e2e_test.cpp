@@ -173,9 +173,10 @@ TEST_F(ExecEndToEnd, NativeRoutinesPassVerificationAndMissesAreMerged) {
     EXPECT_NE(verified.err.find("[profile] "), std::string::npos);
 
     // Where interpretation began: the system ROM's reset code, the game's
-    // entry and its start-up code; never the addresses with routines.
+    // entry and its start-up code; never the addresses with routines ($600
+    // stays listed only because the file held it already).
     std::string misses = read_file(file("misses.txt"));
-    for (const char* listed : {"000122\n", "00AB12\n", "C00400\n", "000600\n"}) {
+    for (const char* listed : {"000122\n", "C00400\n", "00AB12\n", "000600\n"}) {
         EXPECT_NE(misses.find(listed), std::string::npos) << listed << misses;
     }
     EXPECT_EQ(misses.find("000700\n"), std::string::npos) << misses;
