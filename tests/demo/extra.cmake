@@ -10,3 +10,7 @@ add_dependencies(test_demo_e2e quorvel romset_demo)
 # One CTest entry: the cases share the two runs that the suite makes first.
 add_test(NAME e2e.DemoSet COMMAND test_demo_e2e)
 set_tests_properties(e2e.DemoSet PROPERTIES LABELS e2e TIMEOUT 300)
+
+# The unit tests of this folder run the tile tool on their own descriptions.
+target_compile_definitions(test_demo PRIVATE QUORVEL_TILEGEN="$<TARGET_FILE:quorvel_tilegen>")
+add_dependencies(test_demo quorvel_tilegen)

@@ -28,6 +28,7 @@
 // A pixel is '.' (colour 0, transparent) or a hex digit 1-F. Lines that are
 // empty or start with '#' are skipped between blocks. Tiles not described
 // are blank; the files hold tiles 0 to the highest number described.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -229,7 +230,7 @@ static int read_description(const std::string& path, int depth) {
         if (std::sscanf(header.c_str(), "sprite %lu %15s %lu", &number, word, &other) == 3) {
             if (std::strcmp(word, "mirror") || other >= sprite_tiles.size()) return fail("bad mirror line:", header);
             picture mirrored = sprite_tiles[other];
-            for (std::vector<int>& row : mirrored) row.assign(row.rbegin(), row.rend());
+            for (std::vector<int>& row : mirrored) std::reverse(row.begin(), row.end());
             store_tile(sprite_tiles, number, mirrored, SPRITE_SIZE);
             continue;
         }
