@@ -1,9 +1,10 @@
 | The system ROM of the demo set. At reset it puts the hardware in a known
 | state (watchdog, interrupts, system latch, palette, video RAM), shows a boot
-| screen in the system font while it checks work RAM, backup RAM, the sound
-| program and the clock, rings a chime, and hands the machine to the game:
-| sound program parked, game vectors, game fix tiles and sound program, then
-| a jump to the game's entry stub.
+| screen in the system font, its colours in palette bank 1, while it checks
+| work RAM, backup RAM, the sound program and the clock, rings a chime, and
+| hands the machine to the game: sound program parked, palette bank 0, game
+| vectors, game fix tiles and sound program, then a jump to the game's entry
+| stub.
         .include "varakon.inc"
 
         .equ    SYS_VARIABLES,  WORK_RAM + 0xF800       | above the stack
@@ -50,7 +51,7 @@ reset:
         move.b  d0,LATCH_SYSTEM_VECTORS
         move.b  d0,LATCH_SYSTEM_FIX     | system font and system sound program
         move.b  d0,LATCH_BACKUP_LOCK
-        move.b  d0,LATCH_PALETTE_BANK0
+        move.b  d0,LATCH_PALETTE_BANK1  | the boot screen's colours: bank 0 stays the game's
         move.w  #0,VIDEO_MODE           | animation running, raster timer off
         move.w  #1,VRAM_MODULO
         lea     boot_palette,a0
@@ -115,6 +116,7 @@ boot_frame:
         move.w  #PAL_WHITE + BLANK_TILE,d2
         bsr     vk_clear_fix
         move.w  #ACK_ALL,IRQ_ACK
+        move.b  d0,LATCH_PALETTE_BANK0
         move.b  d0,LATCH_GAME_VECTORS
         move.b  d0,LATCH_GAME_FIX       | the game's font and the game's sound program
         jmp     GAME_ENTRY
@@ -186,7 +188,7 @@ title_lines:
         vk_line 4, 10, PAL_WHITE, "BACKUP RAM ...."
         vk_line 4, 12, PAL_WHITE, "SOUND ........."
         vk_line 4, 14, PAL_WHITE, "CLOCK"
-        vk_line 6, 21, PAL_WHITE, "Our own system ROM, font and"
+        vk_line 6, 22, PAL_WHITE, "Our own system ROM, font and"
         vk_line 6, 24, PAL_WHITE, "chime, built from source."
         vk_line 12, 26, PAL_YELLOW, "STARTING GAME"
         .word   0
