@@ -49,6 +49,9 @@ constexpr int TUNE_START_FRAME = 107;
 constexpr int TEST_MODE_FRAME = 4000;
 constexpr int COIN_EFFECT_FRAME = 4025;
 constexpr int START_EFFECT_FRAME = 4060;
+// A step of the tune: two periods of the sound program's timer B, (256 - 39)
+// x 1,152 T-states each at 4 MHz (demo/demo/m1.s).
+constexpr double TUNE_STEP_SECONDS = 2.0 * 217 * 1152 / 4000000.0;
 
 // Runs a program (no shell), its standard error into a file; returns the
 // exit status, or -1 when it did not start or did not exit normally.
@@ -361,7 +364,8 @@ TEST_F(DemoSet, PlayersMoveAndTurnWithTheInput) {
 }
 
 // The gem taken on the way up scores 10; at the end of the round the score
-// beats the kept high score of 0, which the title then shows.
+// beats the kept high score of 0, which the title then shows. Coins, starts
+// and the service button move the credits.
 TEST_F(DemoSet, ScoreAndHighScore) {
     for (const auto& [name, run] : runs) {
         EXPECT_EQ(wrong_text_pixels(run.shots.at(221), game_font, 1, 0, "1P", YELLOW), 0) << name;
@@ -369,6 +373,9 @@ TEST_F(DemoSet, ScoreAndHighScore) {
         EXPECT_EQ(wrong_text_pixels(run.shots.at(261), game_font, 4, 0, "000010", WHITE), 0) << name;
         EXPECT_EQ(wrong_text_pixels(run.shots.at(3800), game_font, 15, 10, "GAME OVER", RED_TEXT), 0) << name;
         EXPECT_EQ(wrong_text_pixels(run.shots.at(3800), game_font, 13, 12, "A NEW RECORD!", YELLOW), 0) << name;
+        // Credits: two coins, two starts, then the service button's credit.
+        EXPECT_EQ(wrong_text_pixels(run.shots.at(335), game_font, 30, 25, "CREDITS 0", WHITE), 0) << name;
+        EXPECT_EQ(wrong_text_pixels(run.shots.at(3800), game_font, 30, 25, "CREDITS 1", WHITE), 0) << name;
         EXPECT_EQ(wrong_text_pixels(run.shots.at(3990), game_font, 11, 12, "HI-SCORE 000010", WHITE), 0) << name;
     }
 }
@@ -389,7 +396,8 @@ TEST_F(DemoSet, TestModeChecksBothBanks) {
 
 // The chime of the boot screen and the tune's lead: in the window of each of
 // the first three notes (E5, G5, C6) that note is far stronger than the other
-// two.
+// two. While the lead holds C6 (steps 4-7), the SSG arpeggio plays the pad's
+// E4 an octave up on the even steps and the softer G5 on the odd ones.
 TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
     const std::vector<int16_t>& left = runs.at("interpreter").left;
     ASSERT_GT(left.size(), (size_t)(seconds_of_frame(FRAMES - 10) * SAMPLE_RATE));
@@ -408,6 +416,11 @@ TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
             EXPECT_GT(wanted, 5.0 * tone(left, notes[other], start + windows[n][0], start + windows[n][1]))
                 << "note " << n << " against note " << other;
         }
+    }
+    for (int step : {4, 6}) {
+        double even = start + step * TUNE_STEP_SECONDS, odd = even + TUNE_STEP_SECONDS;
+        double arpeggio = tone(left, notes[0], even + 0.01, odd - 0.01);
+        EXPECT_GT(arpeggio, 2.0 * tone(left, notes[0], odd + 0.01, odd + TUNE_STEP_SECONDS - 0.01)) << "step " << step;
     }
 }
 
