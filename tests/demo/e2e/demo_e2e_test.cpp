@@ -398,6 +398,7 @@ TEST_F(DemoSet, TestModeChecksBothBanks) {
 // the first three notes (E5, G5, C6) that note is far stronger than the other
 // two. While the lead holds C6 (steps 4-7), the SSG arpeggio plays the pad's
 // E4 an octave up on the even steps and the softer G5 on the odd ones.
+// The drum loop is a sample: its kicks are checked by their steps.
 TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
     const std::vector<int16_t>& left = runs.at("interpreter").left;
     ASSERT_GT(left.size(), (size_t)(seconds_of_frame(FRAMES - 10) * SAMPLE_RATE));
@@ -421,6 +422,12 @@ TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
         double even = start + step * TUNE_STEP_SECONDS, odd = even + TUNE_STEP_SECONDS;
         double arpeggio = tone(left, notes[0], even + 0.01, odd - 0.01);
         EXPECT_GT(arpeggio, 2.0 * tone(left, notes[0], odd + 0.01, odd + TUNE_STEP_SECONDS - 0.01)) << "step " << step;
+    }
+    // The ADPCM-B drum loop kicks on steps 6 and 10 of each bar (its low
+    // thump, about 60 Hz), not on steps 7 and 11.
+    for (int step : {6, 10}) {
+        double kick = start + step * TUNE_STEP_SECONDS, after = kick + TUNE_STEP_SECONDS;
+        EXPECT_GT(tone(left, 60.0, kick, kick + 0.12), 2.5 * tone(left, 60.0, after, after + 0.12)) << "step " << step;
     }
 }
 
