@@ -103,12 +103,17 @@
         .equ    MIN_Y,          32
         .equ    MAX_Y,          GROUND_Y - 32
         .equ    SPEED,          2
+        .equ    P1_START_X,     80
+        .equ    P2_START_X,     208
         .equ    ROUND_SECONDS,  0x60    | BCD
         .equ    FRAMES_A_SECOND, 59
         .equ    OVER_FRAMES,    240
         .equ    FLASH_FRAMES,   8
         .equ    MAX_CREDITS,    9
         .equ    CLOCK_EVERY,    16      | frames between clock reads
+        .equ    GEM_POINTS,     0x10    | BCD
+        .equ    RNG_SEED,       0xACE1
+        .equ    RNG_TAPS,       0xB400  | x^16 + x^14 + x^13 + x^11 + 1: all 65,535 states
 
 | Backup RAM: signature, high score, check word.
         .equ    SAVE_SIGNATURE, BACKUP_RAM
@@ -150,8 +155,8 @@ start:
         move.w  #(PLAYERS + 2 * P_SIZE - VARIABLES) / 2 - 1,d0
 1:      clr.w   (a0)+
         dbra    d0,1b
-        move.w  #0xACE1,RNG
-        move.l  #0x10,POINTS
+        move.w  #RNG_SEED,RNG
+        move.l  #GEM_POINTS,POINTS
         lea     game_palette,a0
         bsr     vk_load_palette
         move.w  #PAL_WHITE + BLANK,d2
@@ -359,7 +364,7 @@ pulse_logo:
         move.w  d1,d0
         addq.w  #1,d0
         mulu    #LOGO_COLUMNS / 2,d0
-        move.w  #160,d3
+        move.w  #SCREEN_WIDTH / 2,d3
         sub.w   d0,d3
         lsl.w   #7,d3
         move.w  #VRAM_XPOS + SPR_LOGO,VRAM_ADDRESS
@@ -378,7 +383,7 @@ pulse_logo:
 sprite_y_word:
         neg.w   d0
         add.w   #512 - SCREEN_TOP_LINE,d0
-        and.w   #0x1FF,d0
+        and.w   #SPRITE_COORDINATE_MASK,d0
         lsl.w   #7,d0
         rts
 
@@ -448,7 +453,7 @@ scroll_background:
         move.w  SCROLL,d0
         and.w   #15,d0
         neg.w   d0
-        and.w   #0x1FF,d0
+        and.w   #SPRITE_COORDINATE_MASK,d0
         lsl.w   #7,d0
         move.w  #VRAM_XPOS + SPR_GROUND,VRAM_ADDRESS
         move.w  d0,VRAM_DATA
@@ -459,7 +464,7 @@ scroll_background:
         lsr.w   #2,d2
         neg.w   d2
         add.w   (a0)+,d2
-        and.w   #0x1FF,d2
+        and.w   #SPRITE_COORDINATE_MASK,d2
         lsl.w   #7,d2
         move.w  d0,VRAM_ADDRESS
         move.w  d2,VRAM_DATA
@@ -485,14 +490,14 @@ play_enter:
         bsr     vk_clear_fix
         bsr     clear_logo
         lea     PLAYERS,a0
-        move.w  #80,P_X(a0)
+        move.w  #P1_START_X,P_X(a0)
         move.w  #MAX_Y,P_Y(a0)
         clr.w   P_FACING_LEFT(a0)
         move.w  #1,P_ACTIVE(a0)
         clr.l   P_SCORE(a0)
         clr.w   P_FLASH(a0)
         lea     PLAYER_2,a0
-        move.w  #208,P_X(a0)
+        move.w  #P2_START_X,P_X(a0)
         move.w  #MAX_Y,P_Y(a0)
         move.w  #1,P_FACING_LEFT(a0)
         clr.w   P_ACTIVE(a0)
@@ -771,7 +776,7 @@ random:
         move.w  RNG,d0
         lsr.w   #1,d0
         bcc.s   1f
-        eor.w   #0xB400,d0
+        eor.w   #RNG_TAPS,d0
 1:      move.w  d0,RNG
         rts
 

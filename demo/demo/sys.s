@@ -13,6 +13,7 @@
         .equ    SYS_TIME,       SYS_VARIABLES + 4       | 6 bytes: the clock
         .equ    RAM_TEST_END,   WORK_RAM + 0xF000       | below the stack and these variables
         .equ    RAM_KICK_EVERY, 1024                    | long words tested between watchdog kicks
+        .equ    RAM_PATTERN,    0x5AA5F00F              | and its complement: every bit both ways
         .equ    BACKUP_PROBE,   BACKUP_RAM + 0xFFFE     | a word that nobody keeps data in
         .equ    BOOT_FRAMES,    100
         .equ    CHIME_FIRST,    12                      | frame of the first chime note
@@ -74,7 +75,7 @@ reset:
 
         move.w  #0x2000,sr              | vertical blanks from here on
         moveq   #0,d7                   | chime notes sent
-        moveq   #1,d6                   | sound answered so far (Z)
+        moveq   #0,d6                   | chime notes the sound program did not take
 boot_frame:
         stop    #0x2000
         move.b  d0,PORT_WATCHDOG
@@ -91,12 +92,11 @@ boot_frame:
         move.b  d7,d0                   | notes 1, 2, 3, 4
         bsr     vk_sound_send
         beq.s   1f
-        moveq   #0,d6                   | no answer
+        addq.w  #1,d6
 1:      cmp.w   #CHIME_FIRST + 1,d5
         bne.s   2f
         fix_at  d0,20,12
-        move.w  d6,d2
-        eor.w   #1,d2                   | 0 when it answered
+        move.w  d6,d2                   | the first note answered: OK
         bsr     print_result
 2:      move.w  d5,d0
         and.w   #CLOCK_EVERY - 1,d0
@@ -126,7 +126,7 @@ boot_frame:
 | Work RAM below the stack with two patterns; d2 = 0 when good.
 ram_test:
         lea     WORK_RAM,a0
-        move.l  #0x5AA5F00F,d0
+        move.l  #RAM_PATTERN,d0
         move.l  d0,d1
         not.l   d1
         moveq   #0,d2
