@@ -35,7 +35,8 @@ add_executable(quorvel_recompile
   ${PROJECT_SOURCE_DIR}/src/recompiled/rom_fingerprint.cpp)
 target_link_libraries(quorvel_recompile PRIVATE quorvel_recompiler)
 
-set(QUORVEL_ROUTINE_FILES 16 CACHE STRING "Number of files the recompiled routines are spread over (compiled in parallel)")
+set(QUORVEL_ROUTINE_FILES 16 CACHE STRING
+  "Number of files the recompiled routines are spread over (compiled in parallel)")
 
 function(quorvel_recompiled_routines)
   cmake_parse_arguments(ARG "" "TARGET;ROMSET;ROM_DIR;BIOS_DIR;MISSES;FILES" "" ${ARGN})

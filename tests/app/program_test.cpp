@@ -17,6 +17,14 @@ namespace {
 // come from whichever ROM set the build translated.
 const std::regex BANNER("\\[quorvel\\] bwbrawl3: [0-9]+ recompiled entry points(, interpreter only)?\n");
 
+// The text without the warning of a build whose routines were translated
+// from another ROM set than the one run.
+std::string without_routine_warning(const std::string& err) {
+    const std::string warning =
+        "warning: the recompiled routines were made for another ROM set; running interpreter only\n";
+    return err.rfind(warning, 0) == 0 ? err.substr(warning.size()) : err;
+}
+
 // Where the banner line starts in the text, or npos.
 size_t banner_at(const std::string& err) {
     std::smatch found;
@@ -211,7 +219,7 @@ TEST(Program, ZeroFramesStillStartsAndEnds) {
         program_result result =
             run_quorvel({"--headless", "--frames", frames, "--rom-path", minimal_romset(), "--screenshot", "0:x.png"});
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_EQ(banner_at(result.err), 0u) << result.err;
+        EXPECT_EQ(banner_at(without_routine_warning(result.err)), 0u) << result.err;
         EXPECT_EQ(result.err.find("[quorvel] frame"), std::string::npos);
     }
 }

@@ -49,7 +49,8 @@ protected:
         image_set(code_image{program.data(), program.size(), system_rom.data()});
         // The disassembler of the comments reads through the page tables.
         for (int page = 0; page < 16; page++) cpu_state.read_pages[page] = program.data() + 0x10000 * page;
-        for (int page = 0; page < 16; page++) cpu_state.read_pages[0x20 + page] = program.data() + 0x100000 + 0x10000 * page;
+        for (int page = 0; page < 16; page++)
+            cpu_state.read_pages[0x20 + page] = program.data() + 0x100000 + 0x10000 * page;
         cpu_state.read_pages[0xC0] = system_rom.data();
         cpu_state.read_pages[0xC1] = system_rom.data() + 0x10000;
     }

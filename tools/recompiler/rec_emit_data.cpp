@@ -471,11 +471,14 @@ static std::string shifted(emitter& e, int op, int size, const std::string& valu
     std::string r = emit_temp(e, "r");
     const char* v = value.c_str();
     const char* n = count.c_str();
-    if (size == 2 && op == OP_LSR) emit_line(e, "const uint32_t %s = op_lsr16_reg((uint16_t)%s, %s);", r.c_str(), v, n);
-    else if (size == 2 && op == OP_LSL) emit_line(e, "const uint32_t %s = op_lsl16_reg((uint16_t)%s, %s);", r.c_str(), v, n);
-    else if (size == 2 && op == OP_ASL) emit_line(e, "const uint32_t %s = op_asl16_reg((uint16_t)%s, %s);", r.c_str(), v, n);
-    else if (size == 4 && op == OP_ASL) emit_line(e, "const uint32_t %s = op_asl32_reg(%s, %s);", r.c_str(), v, n);
-    else if (size == 1 && op == OP_ROXR) emit_line(e, "const uint32_t %s = op_roxr8_reg((uint8_t)%s, %s);", r.c_str(), v, n);
+    const char* helper = nullptr;  // the runtime's helper for the operation and size, if any
+    const char* cast = "";
+    if (size == 2 && op == OP_LSR) helper = "op_lsr16_reg", cast = "(uint16_t)";
+    else if (size == 2 && op == OP_LSL) helper = "op_lsl16_reg", cast = "(uint16_t)";
+    else if (size == 2 && op == OP_ASL) helper = "op_asl16_reg", cast = "(uint16_t)";
+    else if (size == 4 && op == OP_ASL) helper = "op_asl32_reg";
+    else if (size == 1 && op == OP_ROXR) helper = "op_roxr8_reg", cast = "(uint8_t)";
+    if (helper) emit_line(e, "const uint32_t %s = %s(%s%s, %s);", r.c_str(), helper, cast, v, n);
     else emit_line(e, "const uint32_t %s = %s<%d>(cpu_state, %s, %s);", r.c_str(), shift_template(op), size, v, n);
     return r;
 }
