@@ -159,4 +159,8 @@ function(quorvel_romset)
     DEPENDS ${inputs} quorvel_romtool ${ARG_DEPENDS}
     COMMENT "Packing ROM set ${ARG_NAME} into ${dir}" VERBATIM)
   add_custom_target(${ARG_NAME} ALL DEPENDS ${stamp})
+  # Where the set lands and the file that says it is complete, for the recompiler.
+  set_property(GLOBAL PROPERTY QUORVEL_ROMSET_DIR_${ARG_NAME} ${dir})
+  set_property(GLOBAL PROPERTY QUORVEL_ROMSET_STAMP_${ARG_NAME} ${stamp})
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_ROMSETS ${ARG_NAME})
 endfunction()
