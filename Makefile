@@ -1,9 +1,10 @@
 # The two commands of the README:
-#   make run [ROMS=DIR] [ARGS="..."]   install what is missing, build, run the game
+#   make run [ROMS=DIR] [ARGS="..."]   install what is missing, build, run the game on
+#                                     our demo set (or the set in DIR)
 #                                     (ARGS: further options, e.g. --headless --frames 600)
 #   make test                          install what is missing, build, run every test
 BUILD ?= build/release
-ROMS ?= roms
+ROMS ?= $(BUILD)/roms/demo
 ARGS ?=
 JOBS ?= $(shell nproc)
 

@@ -1,14 +1,17 @@
 # Building ROM sets from our own sources.
 #
-# quorvel_m68k_binary(OUTPUT <file.bin> SOURCE <file.s> BASE <address> [DEPENDS ...])
+# quorvel_m68k_binary(OUTPUT <file.bin> SOURCE <file.s> BASE <address> [DEPENDS ...]
+#   [INCLUDE_DIRS ...])
 #   assembles one 68000 source for the plain 68000 and links it at BASE into a
 #   flat big-endian binary.
-# quorvel_z80_binary(OUTPUT <file.bin> SOURCE <file.s> [DEPENDS ...])
+# quorvel_z80_binary(OUTPUT <file.bin> SOURCE <file.s> [DEPENDS ...] [INCLUDE_DIRS ...])
 #   assembles one Z80 source linked at address 0 into a flat binary.
+# Sources include from demo/include, their own folder and INCLUDE_DIRS (for
+# files that the build generates, such as sample addresses).
 # quorvel_romset(NAME <target> DIR <directory>
 #   PROGRAM <p1.s> [BANKED <sp2.s>] SYSTEM <sys.s> [SOUND <m1.s>] [SYSTEM_SOUND <snd.s>]
 #   [FIX <file>] [SYSTEM_FIX <file>] [ZOOM <file>] [SPRITES <c1> <c2> ...] [SAMPLES <v1> ...]
-#   [DEPENDS ...])
+#   [DEPENDS ...] [INCLUDE_DIRS ...])
 #   packs a complete ROM set under the game description's file names into DIR:
 #   program and system ROMs as little-endian words padded to their sizes, the
 #   Z80 programs as flat binaries. Files not given are made empty (sprites,
@@ -18,13 +21,23 @@ set(QUORVEL_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/demo/include)
 
 add_executable(quorvel_romtool ${PROJECT_SOURCE_DIR}/tools/romtool/romtool.cpp)
 
+# -I options for the include folders of one source.
+function(quorvel_include_options variable)
+  set(options -I ${QUORVEL_INCLUDE_DIRS} -I ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(directory ${ARGN})
+    list(APPEND options -I ${directory})
+  endforeach()
+  set(${variable} ${options} PARENT_SCOPE)
+endfunction()
+
 function(quorvel_m68k_binary)
-  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE;BASE" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE;BASE" "DEPENDS;INCLUDE_DIRS" ${ARGN})
   set(object ${ARG_OUTPUT}.o)
   set(elf ${ARG_OUTPUT}.elf)
+  quorvel_include_options(includes ${ARG_INCLUDE_DIRS})
   add_custom_command(OUTPUT ${ARG_OUTPUT}
-    COMMAND ${M68K_AS} -m68000 --register-prefix-optional -I ${QUORVEL_INCLUDE_DIRS}
-            -I ${CMAKE_CURRENT_SOURCE_DIR} --MD ${object}.d -o ${object} ${ARG_SOURCE}
+    COMMAND ${M68K_AS} -m68000 --register-prefix-optional ${includes}
+            --MD ${object}.d -o ${object} ${ARG_SOURCE}
     COMMAND ${M68K_LD} -Ttext=${ARG_BASE} -e 0 -o ${elf} ${object}
     COMMAND ${M68K_OBJCOPY} -O binary ${elf} ${ARG_OUTPUT}
     DEPENDS ${ARG_SOURCE} ${ARG_DEPENDS}
@@ -33,11 +46,12 @@ function(quorvel_m68k_binary)
 endfunction()
 
 function(quorvel_z80_binary)
-  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE" "DEPENDS;INCLUDE_DIRS" ${ARGN})
   set(object ${ARG_OUTPUT}.o)
   set(linked ${ARG_OUTPUT}.coff)
+  quorvel_include_options(includes ${ARG_INCLUDE_DIRS})
   add_custom_command(OUTPUT ${ARG_OUTPUT}
-    COMMAND ${Z80_AS} -I ${QUORVEL_INCLUDE_DIRS} -I ${CMAKE_CURRENT_SOURCE_DIR} --MD ${object}.d
+    COMMAND ${Z80_AS} ${includes} --MD ${object}.d
             -o ${object} ${ARG_SOURCE}
     COMMAND ${Z80_LD} -Ttext=0 -e 0 -o ${linked} ${object}
     COMMAND ${Z80_OBJCOPY} -O binary ${linked} ${ARG_OUTPUT}
@@ -49,26 +63,29 @@ endfunction()
 function(quorvel_romset)
   cmake_parse_arguments(ARG ""
     "NAME;DIR;PROGRAM;BANKED;SYSTEM;SOUND;SYSTEM_SOUND;FIX;SYSTEM_FIX;ZOOM"
-    "SPRITES;SAMPLES;DEPENDS" ${ARGN})
+    "SPRITES;SAMPLES;DEPENDS;INCLUDE_DIRS" ${ARGN})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work)
   set(dir ${ARG_DIR})
   set(romtool $<TARGET_FILE:quorvel_romtool>)
   set(outputs "")
   set(commands "")
 
-  quorvel_m68k_binary(OUTPUT ${work}/p1.bin SOURCE ${ARG_PROGRAM} BASE 0 DEPENDS ${ARG_DEPENDS})
+  quorvel_m68k_binary(OUTPUT ${work}/p1.bin SOURCE ${ARG_PROGRAM} BASE 0 DEPENDS ${ARG_DEPENDS}
+    INCLUDE_DIRS ${ARG_INCLUDE_DIRS})
   list(APPEND commands COMMAND ${romtool} words ${work}/p1.bin ${dir}/417-p1.p1 1048576)
   set(inputs ${work}/p1.bin)
 
   if(ARG_BANKED)
-    quorvel_m68k_binary(OUTPUT ${work}/sp2.bin SOURCE ${ARG_BANKED} BASE 0x200000 DEPENDS ${ARG_DEPENDS})
+    quorvel_m68k_binary(OUTPUT ${work}/sp2.bin SOURCE ${ARG_BANKED} BASE 0x200000 DEPENDS ${ARG_DEPENDS}
+    INCLUDE_DIRS ${ARG_INCLUDE_DIRS})
     list(APPEND commands COMMAND ${romtool} words ${work}/sp2.bin ${dir}/417-sp2.sp2 2097152)
     list(APPEND inputs ${work}/sp2.bin)
   else()
     list(APPEND commands COMMAND ${romtool} fill ${dir}/417-sp2.sp2 2097152 255)
   endif()
 
-  quorvel_m68k_binary(OUTPUT ${work}/sys.bin SOURCE ${ARG_SYSTEM} BASE 0xC00000 DEPENDS ${ARG_DEPENDS})
+  quorvel_m68k_binary(OUTPUT ${work}/sys.bin SOURCE ${ARG_SYSTEM} BASE 0xC00000 DEPENDS ${ARG_DEPENDS}
+    INCLUDE_DIRS ${ARG_INCLUDE_DIRS})
   list(APPEND commands COMMAND ${romtool} words ${work}/sys.bin ${dir}/sysrom-e2.bin 131072)
   list(APPEND inputs ${work}/sys.bin)
 
@@ -79,7 +96,8 @@ function(quorvel_romset)
       set(file syssnd.bin)
     endif()
     if(ARG_${role})
-      quorvel_z80_binary(OUTPUT ${work}/${file}.bin SOURCE ${ARG_${role}} DEPENDS ${ARG_DEPENDS})
+      quorvel_z80_binary(OUTPUT ${work}/${file}.bin SOURCE ${ARG_${role}} DEPENDS ${ARG_DEPENDS}
+    INCLUDE_DIRS ${ARG_INCLUDE_DIRS})
       list(APPEND commands COMMAND ${romtool} pad ${work}/${file}.bin ${dir}/${file} 131072)
       list(APPEND inputs ${work}/${file}.bin)
     else()
@@ -141,4 +159,8 @@ function(quorvel_romset)
     DEPENDS ${inputs} quorvel_romtool ${ARG_DEPENDS}
     COMMENT "Packing ROM set ${ARG_NAME} into ${dir}" VERBATIM)
   add_custom_target(${ARG_NAME} ALL DEPENDS ${stamp})
+  # Where the set lands and the file that says it is complete, for the recompiler.
+  set_property(GLOBAL PROPERTY QUORVEL_ROMSET_DIR_${ARG_NAME} ${dir})
+  set_property(GLOBAL PROPERTY QUORVEL_ROMSET_STAMP_${ARG_NAME} ${stamp})
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_ROMSETS ${ARG_NAME})
 endfunction()

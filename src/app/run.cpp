@@ -146,7 +146,12 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
         return EXIT_SETUP_FAILED;
     }
 
-    const int interpreter_only = opts.interp || entry_count == 0;
+    int interpreter_only = opts.interp || entry_count == 0;
+    // Routines translated from other ROM contents would compute wrong results.
+    if (!interpreter_only && !recompiled_routines_fit(images.program, game->program_size, images.system_rom)) {
+        fprintf(stderr, "warning: the recompiled routines were made for another ROM set; running interpreter only\n");
+        interpreter_only = 1;
+    }
     exec_init(entries, entry_count, interpreter_only);
     exec_set_verify(opts.verify);
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,24 @@
 
 namespace {
 
-const char BANNER[] = "[quorvel] bwbrawl3: 0 recompiled entry points, interpreter only\n";
+// The entry point count is that of the routines this build links, which
+// come from whichever ROM set the build translated.
+const std::regex BANNER("\\[quorvel\\] bwbrawl3: [0-9]+ recompiled entry points(, interpreter only)?\n");
+
+// The text without the warning of a build whose routines were translated
+// from another ROM set than the one run.
+std::string without_routine_warning(const std::string& err) {
+    const std::string warning =
+        "warning: the recompiled routines were made for another ROM set; running interpreter only\n";
+    return err.rfind(warning, 0) == 0 ? err.substr(warning.size()) : err;
+}
+
+// Where the banner line starts in the text, or npos.
+size_t banner_at(const std::string& err) {
+    std::smatch found;
+    if (!std::regex_search(err, found, BANNER)) return std::string::npos;
+    return (size_t)found.position(0);
+}
 const char MISSING_SUMMARY[] = "error: missing ROM files; see docs/running.md for the expected set\n";
 
 std::string usage_for(const std::string& program) {
@@ -163,7 +181,7 @@ TEST(Program, SystemFilesComeFromTheBiosPath) {
     program_result result =
         run_quorvel({"--headless", "--frames", "1", "--rom-path", game.path(), "--bios-path", system.path()});
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.err.find(BANNER), std::string::npos) << result.err;
+    EXPECT_NE(banner_at(result.err), std::string::npos) << result.err;
 
     result = run_quorvel({"--headless", "--frames", "1", "--rom-path", game.path()});
     EXPECT_EQ(result.exit_code, 1);
@@ -180,7 +198,7 @@ TEST(Program, HeadlessRunOfTheMinimalSet) {
 
     // The banner before any frame; the screenshot lines in frame order and,
     // within a frame, in command-line order; nothing for a frame not reached.
-    size_t banner = result.err.find(BANNER);
+    size_t banner = banner_at(result.err);
     size_t frame0 = result.err.find("[quorvel] frame 0 -> " + a + "\n");
     size_t frame2a = result.err.find("[quorvel] frame 2 -> " + a + "\n");
     size_t frame2b = result.err.find("[quorvel] frame 2 -> " + b + "\n");
@@ -201,7 +219,7 @@ TEST(Program, ZeroFramesStillStartsAndEnds) {
         program_result result =
             run_quorvel({"--headless", "--frames", frames, "--rom-path", minimal_romset(), "--screenshot", "0:x.png"});
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_EQ(result.err.rfind(BANNER, 0), 0u) << result.err;
+        EXPECT_EQ(banner_at(without_routine_warning(result.err)), 0u) << result.err;
         EXPECT_EQ(result.err.find("[quorvel] frame"), std::string::npos);
     }
 }

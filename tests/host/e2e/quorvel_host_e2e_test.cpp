@@ -95,7 +95,10 @@ TEST_F(QuorvelHost, HeadlessRecordWavAndScreenshotTogether) {
                                  dir, {"DISPLAY=", "SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=no-such-driver"});
     ASSERT_TRUE(exited_zero(run)) << run.err;
     // No SDL in a headless run: a driver that does not exist was never asked for.
-    EXPECT_EQ(run.err.find("warning:"), std::string::npos) << run.err;
+    // (A build with another set's routines warns that it interprets this one.)
+    const std::string routines = "warning: the recompiled routines were made for another ROM set";
+    std::string other_warnings = run.err.rfind(routines, 0) == 0 ? run.err.substr(routines.size()) : run.err;
+    EXPECT_EQ(other_warnings.find("warning:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("[quorvel] frame 29 -> " + png + "\n"), std::string::npos) << run.err;
 
     // Frame 0 sends nothing, frames 1-29 send the previous picture and the

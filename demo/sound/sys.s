@@ -1,0 +1,22 @@
+| The system ROM of the sound test set: it hands the machine to the game at
+| once; its write of the game fix latch also switches the Z80 to the game ROM.
+        .include "varakon.inc"
+        .text
+vectors:
+        .long   0x0010F300              | initial supervisor stack pointer
+        .long   reset                   | initial program counter
+        .rept   62
+        .long   unexpected
+        .endr
+
+        .org    0x400
+reset:
+        move.w  #0x2700,sr
+        move.b  d0,PORT_WATCHDOG
+        move.b  d0,LATCH_GAME_VECTORS
+        move.b  d0,LATCH_GAME_FIX
+        jmp     0x000122                | the game's entry
+
+unexpected:
+        stop    #0x2700
+        bra.s   unexpected

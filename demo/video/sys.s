@@ -1,0 +1,22 @@
+| System ROM of the video test set: it selects the game's vectors and fix
+| tiles and enters the game.
+        .include "varakon.inc"
+        .text
+vectors:
+        .long   0x0010F300              | initial supervisor stack pointer
+        .long   reset                   | initial program counter
+        .rept   62
+        .long   unexpected
+        .endr
+
+        .org    0x400
+reset:
+        move.w  #0x2700,sr
+        move.b  d0,PORT_WATCHDOG
+        move.b  d0,LATCH_GAME_VECTORS
+        move.b  d0,LATCH_GAME_FIX
+        jmp     0x000122                | the game's entry
+
+unexpected:
+        stop    #0x2700
+        bra.s   unexpected

@@ -1,2 +1,0 @@
-// Placeholder until the Z80 interpreter lands.
-void z80_placeholder() {}

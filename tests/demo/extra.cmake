@@ -1,0 +1,16 @@
+# End-to-end run of the demo set (demo/demo): `quorvel` headless with the
+# scripted session in e2e/session.txt, screenshots and the WAV decoded by
+# ffmpeg, checked for what the demo must show and play.
+add_executable(test_demo_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/demo_e2e_test.cpp)
+target_link_libraries(test_demo_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_demo_e2e PRIVATE
+  QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
+  QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
+add_dependencies(test_demo_e2e quorvel romset_demo)
+# One CTest entry: the cases share the two runs that the suite makes first.
+add_test(NAME e2e.DemoSet COMMAND test_demo_e2e)
+set_tests_properties(e2e.DemoSet PROPERTIES LABELS e2e TIMEOUT 300)
+
+# The unit tests of this folder run the tile tool on their own descriptions.
+target_compile_definitions(test_demo PRIVATE QUORVEL_TILEGEN="$<TARGET_FILE:quorvel_tilegen>")
+add_dependencies(test_demo quorvel_tilegen)

@@ -1,0 +1,77 @@
+// The miss list and its merge into the recompiler's text file.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "exec_fixture.h"
+
+using namespace exec_test;
+
+namespace {
+
+class MissListTest : public ExecTest {
+protected:
+    void SetUp() override {
+        ExecTest::SetUp();
+        path = testing::TempDir() + "quorvel_misses_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        remove(path.c_str());
+    }
+    void TearDown() override { remove(path.c_str()); }
+
+    void write_file(const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    std::string read_file() {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Runs the merge and returns what it printed.
+    std::string dump(int expected_result = 0) {
+        testing::internal::CaptureStderr();
+        int result = exec_dump_misses(path.c_str());
+        std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, expected_result);
+        return printed;
+    }
+    std::string path;
+};
+
+TEST_F(MissListTest, RecordsEachSlotOnceAndNeverAnAddressWithoutSlot) {
+    for (uint32_t address : {0x001000u, 0x001000u, 0x001001u, 0x100000u, 0x3C0000u, 0xD00010u, 0xC20010u,
+                             0xC00010u, 0x200400u, 0x000400u}) {
+        exec_record_miss(address);
+    }
+    EXPECT_EQ(std::vector<uint32_t>(miss_list, miss_list + miss_count),
+              (std::vector<uint32_t>{0x001000, 0xC20010, 0x200400, 0x000400}));
+}
+
+TEST_F(MissListTest, MergesTheFileLineByLine) {
+    write_file("0x00ab12\nAB12 followed by other words\n# a comment\n\n  1234567\nffffffffff\n" +
+               std::string(63, ' ') + "C0\n");
+    exec_record_miss(0x000400);
+    exec_record_miss(0xC00402);
+    exec_record_miss(0x00AB12);  // already listed: written once
+    // The 63 blanks fill one read; the rest of that line is parsed on its own.
+    EXPECT_EQ(dump(), "[exec] 3 new entry points; " + path + " now lists 6\n");
+    EXPECT_EQ(read_file(), "0000C0\n000400\n00AB12\nC00402\n1234567\nFFFFFFFF\n");
+}
+
+TEST_F(MissListTest, EmptyRunWithoutFileCreatesAnEmptyFile) {
+    EXPECT_EQ(dump(), "[exec] 0 new entry points; " + path + " now lists 0\n");
+    FILE* file = fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    EXPECT_EQ(read_file(), "");
+}
+
+TEST_F(MissListTest, UnwritableFileIsReportedAndLeftAlone) {
+    path = testing::TempDir() + "no_such_directory_for_quorvel/misses.txt";
+    exec_record_miss(0x000400);
+    EXPECT_EQ(dump(-1), "error: cannot write " + path + "\n");
+}
+
+}  // namespace
