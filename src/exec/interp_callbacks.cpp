@@ -14,7 +14,7 @@ constexpr uint32_t PAGE_BYTES = 0x10000;
 static const uint8_t no_page[PAGE_BYTES] = {};
 
 int replay_active;
-const uint8_t* fetch_page_hint = no_page;
+const uint8_t* interp_fetch_page_hint = no_page;
 
 // --- disassembler reads: always real memory, also during a replay ---
 
@@ -27,7 +27,7 @@ uint32_t interp_dasm_read32(uint32_t address) { return cpu_read32(address); }
 uint16_t interp_fetch16_slow(uint32_t address) {
     if (replay_active) return bus_fetch16(address);
     const uint8_t* page = cpu_state.read_pages[(address & 0xFFFFFE) >> 16];
-    if (page) fetch_page_hint = page;
+    if (page) interp_fetch_page_hint = page;
     return cpu_read16(address);
 }
 

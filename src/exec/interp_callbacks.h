@@ -25,7 +25,7 @@
 
 // The page that the last instruction fetch outside the fast path found (never
 // null; a page of its own before the first).
-[[gnu::visibility("hidden")]] extern const uint8_t* fetch_page_hint;
+[[gnu::visibility("hidden")]] extern const uint8_t* interp_fetch_page_hint;
 
 // --- out of line: the replay, the bus entry points, page ends ---
 
@@ -43,26 +43,27 @@
 
 // The offset of the last word of a page: a long there takes its two words
 // from two pages.
-constexpr uint32_t PAGE_LAST_WORD = 0xFFFE;
+constexpr uint32_t INTERP_PAGE_LAST_WORD = 0xFFFE;
 
-[[gnu::always_inline]] inline uint16_t load_big_endian16(const uint8_t* p) {
+// Big-endian words and longs in host memory (the host is little-endian x86-64).
+[[gnu::always_inline]] inline uint16_t interp_host_load16(const uint8_t* p) {
     uint16_t v;
     memcpy(&v, p, 2);
     return __builtin_bswap16(v);
 }
 
-[[gnu::always_inline]] inline uint32_t load_big_endian32(const uint8_t* p) {
+[[gnu::always_inline]] inline uint32_t interp_host_load32(const uint8_t* p) {
     uint32_t v;
     memcpy(&v, p, 4);
     return __builtin_bswap32(v);
 }
 
-[[gnu::always_inline]] inline void store_big_endian16(uint8_t* p, uint16_t value) {
+[[gnu::always_inline]] inline void interp_host_store16(uint8_t* p, uint16_t value) {
     uint16_t v = __builtin_bswap16(value);
     memcpy(p, &v, 2);
 }
 
-[[gnu::always_inline]] inline void store_big_endian32(uint8_t* p, uint32_t value) {
+[[gnu::always_inline]] inline void interp_host_store32(uint8_t* p, uint32_t value) {
     uint32_t v = __builtin_bswap32(value);
     memcpy(p, &v, 4);
 }
@@ -84,8 +85,8 @@ uint32_t interp_dasm_read32(uint32_t address);
 // test of the replay: a replay runs after recording has ended, when
 // bus_fetch16 reads the same live page (and while recording, the live pages
 // are all null and never match).
-[[gnu::always_inline]] inline bool fetch_page_matches(uint32_t a, const uint8_t*& base) {
-    const uint8_t* hint = fetch_page_hint;
+[[gnu::always_inline]] inline bool interp_fetch_page_matches(uint32_t a, const uint8_t*& base) {
+    const uint8_t* hint = interp_fetch_page_hint;
     base = hint;
     asm("" : "+r"(base));
     return cpu_state.read_pages[a >> 16] == hint;
@@ -94,7 +95,7 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline uint16_t interp_read_imm16(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;
     const uint8_t* page;
-    if (fetch_page_matches(a, page)) [[likely]] return load_big_endian16(page + (a & 0xFFFF));
+    if (interp_fetch_page_matches(a, page)) [[likely]] return interp_host_load16(page + (a & 0xFFFF));
     return interp_fetch16_slow(address);
 }
 
@@ -102,8 +103,8 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline uint32_t interp_read_imm32(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;
     const uint8_t* page;
-    if (fetch_page_matches(a, page) && (a & 0xFFFF) != PAGE_LAST_WORD) [[likely]]
-        return load_big_endian32(page + (a & 0xFFFF));
+    if (interp_fetch_page_matches(a, page) && (a & 0xFFFF) != INTERP_PAGE_LAST_WORD) [[likely]]
+        return interp_host_load32(page + (a & 0xFFFF));
     uint32_t high = interp_read_imm16(address);
     return high << 16 | interp_read_imm16(address + 2);
 }
@@ -118,15 +119,15 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline uint16_t interp_read16(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;
     const uint8_t* page = cpu_state.read_pages[a >> 16];
-    if (page && !replay_active) [[likely]] return load_big_endian16(page + (a & 0xFFFF));
+    if (page && !replay_active) [[likely]] return interp_host_load16(page + (a & 0xFFFF));
     return interp_read16_slow(address);
 }
 
 [[gnu::always_inline]] inline uint32_t interp_read32(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;
     const uint8_t* page = cpu_state.read_pages[a >> 16];
-    if (page && (a & 0xFFFF) != PAGE_LAST_WORD && !replay_active) [[likely]]
-        return load_big_endian32(page + (a & 0xFFFF));
+    if (page && (a & 0xFFFF) != INTERP_PAGE_LAST_WORD && !replay_active) [[likely]]
+        return interp_host_load32(page + (a & 0xFFFF));
     return interp_read32_slow(address);
 }
 
@@ -141,7 +142,7 @@ uint32_t interp_dasm_read32(uint32_t address);
     uint32_t a = address & 0xFFFFFE;
     uint8_t* page = cpu_state.write_pages[a >> 16];
     if (page && !replay_active) [[likely]] {
-        store_big_endian16(page + (a & 0xFFFF), (uint16_t)value);
+        interp_host_store16(page + (a & 0xFFFF), (uint16_t)value);
         return;
     }
     interp_write16_slow(address, value);
@@ -150,8 +151,8 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline void interp_write32(uint32_t address, uint32_t value) {
     uint32_t a = address & 0xFFFFFE;
     uint8_t* page = cpu_state.write_pages[a >> 16];
-    if (page && (a & 0xFFFF) != PAGE_LAST_WORD && !replay_active) [[likely]] {
-        store_big_endian32(page + (a & 0xFFFF), value);
+    if (page && (a & 0xFFFF) != INTERP_PAGE_LAST_WORD && !replay_active) [[likely]] {
+        interp_host_store32(page + (a & 0xFFFF), value);
         return;
     }
     interp_write32_slow(address, value);
@@ -175,14 +176,14 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline const uint8_t* interp_direct_fetch(uint32_t address, int words) {
     uint32_t a = address & 0xFFFFFE;
     const uint8_t* page;
-    if (fetch_page_matches(a, page) && (a & 0xFFFF) + 2 * (uint32_t)words <= PAGE_LAST_WORD + 2) [[likely]]
+    if (interp_fetch_page_matches(a, page) && (a & 0xFFFF) + 2 * (uint32_t)words <= INTERP_PAGE_LAST_WORD + 2) [[likely]]
         return page + (a & 0xFFFF);
     return nullptr;
 }
 
 // A word that interp_direct_fetch has found direct, with no access between.
 [[gnu::always_inline]] inline uint16_t interp_direct_fetch_word(uint32_t address) {
-    return load_big_endian16(fetch_page_hint + (address & 0xFFFE));
+    return interp_host_load16(interp_fetch_page_hint + (address & 0xFFFE));
 }
 
 // The host bytes of a data read or write of `size` bytes at `address` when its
@@ -191,7 +192,7 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline const uint8_t* interp_direct_read(uint32_t address, int size) {
     uint32_t a = size == 1 ? address & 0xFFFFFF : address & 0xFFFFFE;
     const uint8_t* page = cpu_state.read_pages[a >> 16];
-    if (page && (size != 4 || (a & 0xFFFF) != PAGE_LAST_WORD) && !replay_active) [[likely]]
+    if (page && (size != 4 || (a & 0xFFFF) != INTERP_PAGE_LAST_WORD) && !replay_active) [[likely]]
         return page + (a & 0xFFFF);
     return nullptr;
 }
@@ -199,7 +200,7 @@ uint32_t interp_dasm_read32(uint32_t address);
 [[gnu::always_inline]] inline uint8_t* interp_direct_write(uint32_t address, int size) {
     uint32_t a = size == 1 ? address & 0xFFFFFF : address & 0xFFFFFE;
     uint8_t* page = cpu_state.write_pages[a >> 16];
-    if (page && (size != 4 || (a & 0xFFFF) != PAGE_LAST_WORD) && !replay_active) [[likely]]
+    if (page && (size != 4 || (a & 0xFFFF) != INTERP_PAGE_LAST_WORD) && !replay_active) [[likely]]
         return page + (a & 0xFFFF);
     return nullptr;
 }
