@@ -70,7 +70,7 @@ static m68k_step exec_dreg_to_ea(const m68k_exec_entry& e, uint32_t pc) {
 // --- immediate and quick forms ---
 
 template <int OP, int DM, int SIZE>
-static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
+[[gnu::always_inline]] static inline m68k_step immediate_body(const m68k_exec_entry& e, uint32_t pc) {
     uint32_t src = m68k_read_ea<EA_IMM, SIZE>(0, pc);
     if constexpr (OP == OP_CMP) {
         m68k_cmp<SIZE>(m68k, src, m68k_read_ea<DM, SIZE>(e.dst_reg, pc));
@@ -80,6 +80,28 @@ static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
         dst.write(apply<OP, SIZE>(src, d));
     }
     return m68k_next(pc);
+}
+
+template <int OP, int DM, int SIZE>
+[[gnu::noinline]] static m68k_step exec_immediate_general(const m68k_exec_entry& e, uint32_t pc) {
+    return immediate_body<OP, DM, SIZE>(e, pc);
+}
+
+// Directly (m68k_internal.h) on a data register, and for CMPI also when the
+// compared operand is a direct read.
+template <int OP, int DM, int SIZE>
+static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
+    constexpr bool direct_destination = DM == EA_DREG || (OP == OP_CMP && m68k_direct_mode<DM>);
+    if constexpr (m68k_direct_access && direct_destination) {
+        uint32_t at = pc, src, d;
+        if (!m68k_direct_source<EA_IMM, SIZE>(0, at, src) || !m68k_direct_source<DM, SIZE>(e.dst_reg, at, d))
+            [[unlikely]] return exec_immediate_general<OP, DM, SIZE>(e, pc);
+        if constexpr (OP == OP_CMP) m68k_cmp<SIZE>(m68k, src, d);
+        else m68k_set_dreg<SIZE>(e.dst_reg, apply<OP, SIZE>(src, d));
+        return m68k_next(at);
+    } else {
+        return immediate_body<OP, DM, SIZE>(e, pc);
+    }
 }
 
 template <int OP, int DM, int SIZE>
