@@ -102,8 +102,6 @@ uint16_t m68k_compose_sr();
 // Ends the running execute after the current instruction.
 void m68k_end_slice();
 
-// --- instruction stream ---
-
 // The access and effective-address helpers below are always expanded: the
 // handlers are many template instances in a few large files, and GCC's unit
 // growth limits otherwise leave these small helpers (and the system's inline
@@ -189,7 +187,7 @@ template <int SIZE>
 // A long written low word first (MOVE.L and MOVEM.L to -(An)): two word
 // writes, or, when both words are plain memory of one page, the four bytes at
 // once (no one sees the order of two stores to plain memory).
-[[gnu::noinline, gnu::cold]] void m68k_write32_low_first_callbacks(uint32_t address, uint32_t value);
+[[gnu::noinline]] void m68k_write32_low_first_callbacks(uint32_t address, uint32_t value);
 
 [[gnu::always_inline]] inline void m68k_write32_low_first(uint32_t address, uint32_t value) {
     if constexpr (m68k_direct_access) {
