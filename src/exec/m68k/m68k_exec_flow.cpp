@@ -40,15 +40,32 @@ static m68k_step exec_branch8(const m68k_exec_entry& e, uint32_t pc) {
     }
 }
 
+// The taken branch; DIRECT when its displacement was found direct.
+template <int OP, bool DIRECT>
+[[gnu::always_inline]] static inline m68k_step take_branch16(uint32_t pc) {
+    uint32_t base = pc;
+    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16<DIRECT>(pc);
+    if constexpr (OP == OP_BSR) push32(pc);
+    return m68k_next(target);
+}
+
+template <int OP>
+[[gnu::noinline]] static m68k_step take_branch16_general(uint32_t pc) {
+    return take_branch16<OP, false>(pc);
+}
+
+// The displacement read directly when it is plain memory (m68k_internal.h).
 template <int OP, int COND>
 static m68k_step exec_branch16(const m68k_exec_entry&, uint32_t pc) {
     if constexpr (OP == OP_BCC) {
         if (!m68k_test_cond(m68k, COND)) return m68k_next(pc + 2, CYCLES_BRANCH_NOT_TAKEN_WORD_EXTRA);
     }
-    uint32_t base = pc;
-    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
-    if constexpr (OP == OP_BSR) push32(pc);
-    return m68k_next(target);
+    if constexpr (m68k_direct_access) {
+        if (!m68k_direct_words(pc, 1)) [[unlikely]] return take_branch16_general<OP>(pc);
+        return take_branch16<OP, true>(pc);
+    } else {
+        return take_branch16<OP, false>(pc);
+    }
 }
 
 template <int COND>

@@ -186,9 +186,22 @@ static m68k_step exec_movep_to_register(const m68k_exec_entry& e, uint32_t pc) {
 // --- addresses and register exchanges ---
 
 template <int SM>
-static m68k_step exec_lea(const m68k_exec_entry& e, uint32_t pc) {
+[[gnu::noinline]] static m68k_step exec_lea_general(const m68k_exec_entry& e, uint32_t pc) {
     m68k.r[8 + e.dst_reg] = m68k_ea_address<SM, 4>(e.src_reg, pc);
     return m68k_next(pc);
+}
+
+// Its words read directly when they are plain memory (m68k_internal.h).
+template <int SM>
+static m68k_step exec_lea(const m68k_exec_entry& e, uint32_t pc) {
+    if constexpr (m68k_direct_access && m68k_direct_mode<SM>) {
+        if (!m68k_direct_words(pc, m68k_mode_words<SM, 4>)) [[unlikely]] return exec_lea_general<SM>(e, pc);
+        m68k.r[8 + e.dst_reg] = m68k_ea_address<SM, 4, true>(e.src_reg, pc);
+        return m68k_next(pc);
+    } else {
+        m68k.r[8 + e.dst_reg] = m68k_ea_address<SM, 4>(e.src_reg, pc);
+        return m68k_next(pc);
+    }
 }
 
 template <int SM>
