@@ -11,11 +11,15 @@ template <int DM, int SIZE, bool DIRECT>
     m68k_logic<SIZE>(m68k, v);
     if constexpr (DM == EA_PREDEC && SIZE == 4) {
         // MOVE.L to -(An) writes its long low word first.
-        m68k_write32_low_first(m68k_ea_address<EA_PREDEC, 4, DIRECT>(e.dst_reg, pc), v);
+        uint32_t address = m68k_ea_address<EA_PREDEC, 4, DIRECT>(e.dst_reg, pc);
+        return m68k_write_last<0>(address, v, pc);
+    } else if constexpr (m68k_is_memory_mode<DM>) {
+        uint32_t address = m68k_ea_address<DM, SIZE, DIRECT>(e.dst_reg, pc);
+        return m68k_write_last<SIZE>(address, v, pc);
     } else {
         m68k_write_ea<DM, SIZE, DIRECT>(e.dst_reg, pc, v);
+        return m68k_next(pc);
     }
-    return m68k_next(pc);
 }
 
 template <int SM, int DM, int SIZE>

@@ -321,6 +321,42 @@ struct m68k_rmw {
     }
 };
 
+// --- a handler's last access ---
+
+// The write of a handler that has nothing to do after it but return the next
+// PC: on plain memory directly, otherwise through the callbacks in a function
+// that the handler ends with, so that nothing stays live across the call.
+template <int SIZE>
+[[gnu::noinline]] m68k_step m68k_write_then_next(uint32_t address, uint32_t value, uint32_t pc) {
+    if constexpr (SIZE == 0) {
+        m68k_write32_low_first_callbacks(address, value);  // SIZE 0: a long, low word first
+    } else {
+        m68k_write<SIZE>(address, value);
+    }
+    return m68k_next(pc);
+}
+
+// SIZE 0 stands for a long written low word first (MOVE.L to -(An)).
+template <int SIZE>
+[[gnu::always_inline]] inline m68k_step m68k_write_last(uint32_t address, uint32_t value, uint32_t pc) {
+    if constexpr (m68k_direct_access) {
+        constexpr int bytes = SIZE == 0 ? 4 : SIZE;
+        if (uint8_t* p = interp_direct_write(address & M68K_ADDRESS_MASK, bytes)) [[likely]] {
+            if constexpr (bytes == 1) {
+                p[0] = (uint8_t)value;
+            } else if constexpr (bytes == 2) {
+                uint16_t v = std::endian::native == std::endian::little ? __builtin_bswap16((uint16_t)value) : (uint16_t)value;
+                memcpy(p, &v, 2);
+            } else {
+                uint32_t v = std::endian::native == std::endian::little ? __builtin_bswap32(value) : value;
+                memcpy(p, &v, 4);
+            }
+            return m68k_next(pc);
+        }
+    }
+    return m68k_write_then_next<SIZE>(address, value, pc);
+}
+
 // --- direct source operands ---
 
 // The operand modes a direct form handles; the indexed ones take the general form.
