@@ -31,6 +31,14 @@ void interp_set_stopped();
 int interp_is_stopped();
 
 // Memory callbacks, defined outside the kit. Addresses arrive cut to 24 bits.
+#ifdef QUORVEL_KIT_SYSTEM_CALLBACKS
+// The system's build of the kit: the system's callbacks as inline definitions,
+// so that their fast paths expand inside the handlers. That header also gives
+// interp_direct_fetch, interp_direct_fetch_word, interp_direct_read and
+// interp_direct_write, the host bytes behind the accesses that are plain
+// memory, for the handlers' direct forms (m68k_internal.h).
+#include "exec/interp_callbacks.h"
+#else
 uint16_t interp_dasm_read16(uint32_t address);
 uint32_t interp_dasm_read32(uint32_t address);
 uint16_t interp_read_imm16(uint32_t address);
@@ -41,3 +49,4 @@ uint8_t interp_read8(uint32_t address);
 void interp_write16(uint32_t address, uint32_t value);
 void interp_write32(uint32_t address, uint32_t value);
 void interp_write8(uint32_t address, uint32_t value);
+#endif

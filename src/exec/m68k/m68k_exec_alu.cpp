@@ -31,13 +31,31 @@ static constexpr int base_op(int op) {
 
 // --- <ea>,Dn and Dn,<ea> ---
 
-template <int OP, int SM, int SIZE>
-static m68k_step exec_ea_to_dreg(const m68k_exec_entry& e, uint32_t pc) {
-    uint32_t src = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+template <int OP, int SIZE>
+[[gnu::always_inline]] static inline m68k_step finish_ea_to_dreg(const m68k_exec_entry& e, uint32_t pc, uint32_t src) {
     uint32_t dst = m68k.r[e.dst_reg];
     if constexpr (OP == OP_CMP) m68k_cmp<SIZE>(m68k, src, dst);
     else m68k_set_dreg<SIZE>(e.dst_reg, apply<OP, SIZE>(src, dst));
     return m68k_next(pc);
+}
+
+template <int OP, int SM, int SIZE>
+[[gnu::noinline]] static m68k_step exec_ea_to_dreg_general(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t src = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+    return finish_ea_to_dreg<OP, SIZE>(e, pc, src);
+}
+
+// Directly when the source's words and read are plain memory (m68k_internal.h).
+template <int OP, int SM, int SIZE>
+static m68k_step exec_ea_to_dreg(const m68k_exec_entry& e, uint32_t pc) {
+    if constexpr (m68k_direct_access && m68k_direct_mode<SM> && (m68k_is_memory_mode<SM> || SM == EA_IMM)) {
+        uint32_t src;
+        if (m68k_direct_source<SM, SIZE>(e.src_reg, pc, src)) [[likely]] return finish_ea_to_dreg<OP, SIZE>(e, pc, src);
+        return exec_ea_to_dreg_general<OP, SM, SIZE>(e, pc);
+    } else {
+        uint32_t src = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+        return finish_ea_to_dreg<OP, SIZE>(e, pc, src);
+    }
 }
 
 template <int OP, int DM, int SIZE>
@@ -52,7 +70,7 @@ static m68k_step exec_dreg_to_ea(const m68k_exec_entry& e, uint32_t pc) {
 // --- immediate and quick forms ---
 
 template <int OP, int DM, int SIZE>
-static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
+[[gnu::always_inline]] static inline m68k_step immediate_body(const m68k_exec_entry& e, uint32_t pc) {
     uint32_t src = m68k_read_ea<EA_IMM, SIZE>(0, pc);
     if constexpr (OP == OP_CMP) {
         m68k_cmp<SIZE>(m68k, src, m68k_read_ea<DM, SIZE>(e.dst_reg, pc));
@@ -62,6 +80,28 @@ static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
         dst.write(apply<OP, SIZE>(src, d));
     }
     return m68k_next(pc);
+}
+
+template <int OP, int DM, int SIZE>
+[[gnu::noinline]] static m68k_step exec_immediate_general(const m68k_exec_entry& e, uint32_t pc) {
+    return immediate_body<OP, DM, SIZE>(e, pc);
+}
+
+// Directly (m68k_internal.h) on a data register, and for CMPI also when the
+// compared operand is a direct read.
+template <int OP, int DM, int SIZE>
+static m68k_step exec_immediate(const m68k_exec_entry& e, uint32_t pc) {
+    constexpr bool direct_destination = DM == EA_DREG || (OP == OP_CMP && m68k_direct_mode<DM>);
+    if constexpr (m68k_direct_access && direct_destination) {
+        uint32_t at = pc, src, d;
+        if (!m68k_direct_source<EA_IMM, SIZE>(0, at, src) || !m68k_direct_source<DM, SIZE>(e.dst_reg, at, d))
+            [[unlikely]] return exec_immediate_general<OP, DM, SIZE>(e, pc);
+        if constexpr (OP == OP_CMP) m68k_cmp<SIZE>(m68k, src, d);
+        else m68k_set_dreg<SIZE>(e.dst_reg, apply<OP, SIZE>(src, d));
+        return m68k_next(at);
+    } else {
+        return immediate_body<OP, DM, SIZE>(e, pc);
+    }
 }
 
 template <int OP, int DM, int SIZE>
@@ -108,14 +148,32 @@ static m68k_step exec_immediate_to_sr(const m68k_exec_entry& e, uint32_t pc) {
 
 // --- address register destinations: ADDA, SUBA, CMPA ---
 
-template <int OP, int SM, int SIZE>
-static m68k_step exec_address(const m68k_exec_entry& e, uint32_t pc) {
-    uint32_t src = m68k_sign_extend<SIZE>(m68k_read_ea<SM, SIZE>(e.src_reg, pc));
+template <int OP, int SIZE>
+[[gnu::always_inline]] static inline m68k_step finish_address(const m68k_exec_entry& e, uint32_t pc, uint32_t value) {
+    uint32_t src = m68k_sign_extend<SIZE>(value);
     uint32_t& an = m68k.r[8 + e.dst_reg];
     if constexpr (OP == OP_ADDA) an += src;
     else if constexpr (OP == OP_SUBA) an -= src;
     else m68k_cmp<4>(m68k, src, an);
     return m68k_next(pc);
+}
+
+template <int OP, int SM, int SIZE>
+[[gnu::noinline]] static m68k_step exec_address_general(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t value = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+    return finish_address<OP, SIZE>(e, pc, value);
+}
+
+template <int OP, int SM, int SIZE>
+static m68k_step exec_address(const m68k_exec_entry& e, uint32_t pc) {
+    if constexpr (m68k_direct_access && m68k_direct_mode<SM> && (m68k_is_memory_mode<SM> || SM == EA_IMM)) {
+        uint32_t value;
+        if (m68k_direct_source<SM, SIZE>(e.src_reg, pc, value)) [[likely]] return finish_address<OP, SIZE>(e, pc, value);
+        return exec_address_general<OP, SM, SIZE>(e, pc);
+    } else {
+        uint32_t value = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+        return finish_address<OP, SIZE>(e, pc, value);
+    }
 }
 
 // --- ADDX, SUBX, CMPM ---

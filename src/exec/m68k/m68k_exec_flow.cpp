@@ -7,10 +7,11 @@
 // displacement, 12 with a word.
 constexpr int CYCLES_BRANCH_NOT_TAKEN_BYTE_EXTRA = -2;
 constexpr int CYCLES_BRANCH_NOT_TAKEN_WORD_EXTRA = 2;
-// DBcc charges: 12 when the condition holds (the base charge); 10 when it
-// branches; 14 when the counter expires.
-constexpr int CYCLES_DBCC_TAKEN_EXTRA = -2;
-constexpr int CYCLES_DBCC_EXPIRED_EXTRA = 2;
+// DBcc charges: 12 when the condition holds (the record's base charge); 10
+// when it branches, which is the table entry's charge (the usual outcome in
+// a loop costs nothing beyond it); 14 when the counter expires.
+constexpr int CYCLES_DBCC_TRUE_EXTRA = CYCLES_DBCC_BRANCH_SAVING;
+constexpr int CYCLES_DBCC_EXPIRED_EXTRA = CYCLES_DBCC_BRANCH_SAVING + 2;
 
 static void push32(uint32_t value) {
     m68k.r[15] -= 4;
@@ -39,27 +40,43 @@ static m68k_step exec_branch8(const m68k_exec_entry& e, uint32_t pc) {
     }
 }
 
+// The taken branch; DIRECT when its displacement was found direct.
+template <int OP, bool DIRECT>
+[[gnu::always_inline]] static inline m68k_step take_branch16(uint32_t pc) {
+    uint32_t base = pc;
+    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16<DIRECT>(pc);
+    if constexpr (OP == OP_BSR) push32(pc);
+    return m68k_next(target);
+}
+
+template <int OP>
+[[gnu::noinline]] static m68k_step take_branch16_general(uint32_t pc) {
+    return take_branch16<OP, false>(pc);
+}
+
+// The displacement read directly when it is plain memory (m68k_internal.h).
 template <int OP, int COND>
 static m68k_step exec_branch16(const m68k_exec_entry&, uint32_t pc) {
     if constexpr (OP == OP_BCC) {
         if (!m68k_test_cond(m68k, COND)) return m68k_next(pc + 2, CYCLES_BRANCH_NOT_TAKEN_WORD_EXTRA);
     }
-    uint32_t base = pc;
-    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
-    if constexpr (OP == OP_BSR) push32(pc);
-    return m68k_next(target);
+    if constexpr (m68k_direct_access) {
+        if (!m68k_direct_words(pc, 1)) [[unlikely]] return take_branch16_general<OP>(pc);
+        return take_branch16<OP, true>(pc);
+    } else {
+        return take_branch16<OP, false>(pc);
+    }
 }
 
 template <int COND>
 static m68k_step exec_dbcc(const m68k_exec_entry& e, uint32_t pc) {
-    if (m68k_test_cond(m68k, COND)) return m68k_next(pc + 2);
-    uint32_t& dn = m68k.r[e.src_reg];
-    uint32_t count = (dn - 1) & 0xFFFF;
-    dn = (dn & 0xFFFF0000u) | count;
+    if (m68k_test_cond(m68k, COND)) return m68k_next(pc + 2, CYCLES_DBCC_TRUE_EXTRA);
+    // The counter is the register's low word: read and written as a word.
+    uint16_t count = (uint16_t)(m68k_dreg_low16(e.src_reg) - 1);
+    m68k_set_dreg<2>(e.src_reg, count);
     if (count == 0xFFFF) return m68k_next(pc + 2, CYCLES_DBCC_EXPIRED_EXTRA);
     uint32_t base = pc;
-    uint32_t target = base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc);
-    return m68k_next(target, CYCLES_DBCC_TAKEN_EXTRA);
+    return m68k_next(base + (uint32_t)(int32_t)(int16_t)m68k_fetch16(pc));
 }
 
 // --- jumps, calls, returns ---

@@ -4,23 +4,64 @@
 
 // --- MOVE and MOVEA ---
 
-template <int SM, int DM, int SIZE>
-static m68k_step exec_move(const m68k_exec_entry& e, uint32_t pc) {
-    uint32_t v = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+// The write of a MOVE once its value is read; DIRECT when its words were
+// found direct beforehand.
+template <int DM, int SIZE, bool DIRECT>
+[[gnu::always_inline]] static inline m68k_step finish_move(const m68k_exec_entry& e, uint32_t pc, uint32_t v) {
     m68k_logic<SIZE>(m68k, v);
     if constexpr (DM == EA_PREDEC && SIZE == 4) {
         // MOVE.L to -(An) writes its long low word first.
-        m68k_write32_low_first(m68k_ea_address<EA_PREDEC, 4>(e.dst_reg, pc), v);
+        uint32_t address = m68k_ea_address<EA_PREDEC, 4, DIRECT>(e.dst_reg, pc);
+        return m68k_write_last<0>(address, v, pc);
+    } else if constexpr (m68k_is_memory_mode<DM>) {
+        uint32_t address = m68k_ea_address<DM, SIZE, DIRECT>(e.dst_reg, pc);
+        return m68k_write_last<SIZE>(address, v, pc);
     } else {
-        m68k_write_ea<DM, SIZE>(e.dst_reg, pc, v);
+        m68k_write_ea<DM, SIZE, DIRECT>(e.dst_reg, pc, v);
+        return m68k_next(pc);
     }
+}
+
+template <int SM, int DM, int SIZE>
+[[gnu::noinline]] static m68k_step exec_move_general(const m68k_exec_entry& e, uint32_t pc) {
+    uint32_t v = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+    return finish_move<DM, SIZE, false>(e, pc, v);
+}
+
+// Directly when the words of both operands and the source read are plain
+// memory; the write, the last access, goes through its callback as usual.
+template <int SM, int DM, int SIZE>
+static m68k_step exec_move(const m68k_exec_entry& e, uint32_t pc) {
+    if constexpr (m68k_direct_access && m68k_direct_mode<SM> && DM != EA_INDEX) {
+        constexpr int src_words = m68k_mode_words<SM, SIZE>;
+        uint32_t v;
+        bool direct = m68k_direct_words(pc + 2 * src_words, m68k_mode_words<DM, SIZE>) &&
+                      m68k_direct_source<SM, SIZE>(e.src_reg, pc, v);
+        if (__builtin_expect_with_probability(direct, 1, 0.999)) return finish_move<DM, SIZE, true>(e, pc, v);
+        return exec_move_general<SM, DM, SIZE>(e, pc);
+    } else {
+        uint32_t v = m68k_read_ea<SM, SIZE>(e.src_reg, pc);
+        return finish_move<DM, SIZE, false>(e, pc, v);
+    }
+}
+
+template <int SM, int SIZE>
+[[gnu::noinline]] static m68k_step exec_movea_general(const m68k_exec_entry& e, uint32_t pc) {
+    m68k.r[8 + e.dst_reg] = m68k_sign_extend<SIZE>(m68k_read_ea<SM, SIZE>(e.src_reg, pc));
     return m68k_next(pc);
 }
 
 template <int SM, int SIZE>
 static m68k_step exec_movea(const m68k_exec_entry& e, uint32_t pc) {
-    m68k.r[8 + e.dst_reg] = m68k_sign_extend<SIZE>(m68k_read_ea<SM, SIZE>(e.src_reg, pc));
-    return m68k_next(pc);
+    if constexpr (m68k_direct_access && m68k_direct_mode<SM>) {
+        uint32_t v;
+        if (!m68k_direct_source<SM, SIZE>(e.src_reg, pc, v)) [[unlikely]] return exec_movea_general<SM, SIZE>(e, pc);
+        m68k.r[8 + e.dst_reg] = m68k_sign_extend<SIZE>(v);
+        return m68k_next(pc);
+    } else {
+        m68k.r[8 + e.dst_reg] = m68k_sign_extend<SIZE>(m68k_read_ea<SM, SIZE>(e.src_reg, pc));
+        return m68k_next(pc);
+    }
 }
 
 static m68k_step exec_moveq(const m68k_exec_entry& e, uint32_t pc) {
@@ -149,9 +190,22 @@ static m68k_step exec_movep_to_register(const m68k_exec_entry& e, uint32_t pc) {
 // --- addresses and register exchanges ---
 
 template <int SM>
-static m68k_step exec_lea(const m68k_exec_entry& e, uint32_t pc) {
+[[gnu::noinline]] static m68k_step exec_lea_general(const m68k_exec_entry& e, uint32_t pc) {
     m68k.r[8 + e.dst_reg] = m68k_ea_address<SM, 4>(e.src_reg, pc);
     return m68k_next(pc);
+}
+
+// Its words read directly when they are plain memory (m68k_internal.h).
+template <int SM>
+static m68k_step exec_lea(const m68k_exec_entry& e, uint32_t pc) {
+    if constexpr (m68k_direct_access && m68k_direct_mode<SM>) {
+        if (!m68k_direct_words(pc, m68k_mode_words<SM, 4>)) [[unlikely]] return exec_lea_general<SM>(e, pc);
+        m68k.r[8 + e.dst_reg] = m68k_ea_address<SM, 4, true>(e.src_reg, pc);
+        return m68k_next(pc);
+    } else {
+        m68k.r[8 + e.dst_reg] = m68k_ea_address<SM, 4>(e.src_reg, pc);
+        return m68k_next(pc);
+    }
 }
 
 template <int SM>

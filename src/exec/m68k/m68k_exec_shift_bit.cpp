@@ -16,13 +16,21 @@ static inline uint32_t shift(uint32_t v, unsigned n) {
     else return m68k_roxr<SIZE>(m68k, v, n);
 }
 
-// On a data register, by an immediate count (1-8) or by a register's low six
-// bits; each step of the count costs 2.
-template <int OP, int SIZE, bool REGISTER_COUNT>
+// On a data register by a register's low six bits; each step of the count
+// costs 2.
+template <int OP, int SIZE>
 static m68k_step exec_shift_register(const m68k_exec_entry& e, uint32_t pc) {
-    unsigned n = REGISTER_COUNT ? (m68k.r[e.src_reg] & 63) : (unsigned)e.data;
+    unsigned n = m68k.r[e.src_reg] & 63;
     m68k_set_dreg<SIZE>(e.dst_reg, shift<OP, SIZE>(m68k.r[e.dst_reg], n));
     return m68k_next(pc, 2 * (int)n);
+}
+
+// On a data register by an immediate count (1-8), a template constant, so that
+// the shift folds; its 2 per step are in the table entry's charge.
+template <int OP, int SIZE, int COUNT>
+static m68k_step exec_shift_immediate(const m68k_exec_entry& e, uint32_t pc) {
+    m68k_set_dreg<SIZE>(e.dst_reg, shift<OP, SIZE>(m68k.r[e.dst_reg], COUNT));
+    return m68k_next(pc);
 }
 
 // On a memory word, by one bit.
@@ -108,6 +116,21 @@ static m68k_step exec_tas(const m68k_exec_entry& e, uint32_t pc) {
 
 // --- selection ---
 
+// An immediate shift count, 1-8, as a constant.
+template <class Fn>
+static m68k_handler pick_count(int count, Fn fn) {
+    switch (count) {
+    case 1: return fn(m68k_const<1>{});
+    case 2: return fn(m68k_const<2>{});
+    case 3: return fn(m68k_const<3>{});
+    case 4: return fn(m68k_const<4>{});
+    case 5: return fn(m68k_const<5>{});
+    case 6: return fn(m68k_const<6>{});
+    case 7: return fn(m68k_const<7>{});
+    default: return fn(m68k_const<8>{});
+    }
+}
+
 template <int OP>
 static m68k_handler select_shift(const m68k_instr& in) {
     if (in.src_mode == EA_NONE) {
@@ -115,10 +138,15 @@ static m68k_handler select_shift(const m68k_instr& in) {
             return &exec_shift_memory<OP, decltype(dm)::value>;
         });
     }
-    bool register_count = in.src_mode == EA_DREG;
-    return m68k_pick_size(in.size, [&](auto sz) -> m68k_handler {
-        if (register_count) return &exec_shift_register<OP, decltype(sz)::value, true>;
-        return &exec_shift_register<OP, decltype(sz)::value, false>;
+    if (in.src_mode == EA_DREG) {
+        return m68k_pick_size(in.size, [](auto sz) -> m68k_handler {
+            return &exec_shift_register<OP, decltype(sz)::value>;
+        });
+    }
+    return m68k_pick_size(in.size, [&](auto sz) {
+        return pick_count(in.data, [](auto count) -> m68k_handler {
+            return &exec_shift_immediate<OP, decltype(sz)::value, decltype(count)::value>;
+        });
     });
 }
 

@@ -8,7 +8,10 @@
 // --- state ---
 
 m68k_registers m68k;                          // the kit's processor state
-static m68k_exec_entry exec_table[65536];     // handler of every opcode word
+// The handler of every opcode word, at the index of the word's bytes swapped:
+// the fetch reads a big-endian word, and indexing by the swapped value lets the
+// compiler drop both swaps on a little-endian host.
+static m68k_exec_entry exec_table[65536];
 static bool exec_table_built;                 // interp_init has filled the table
 
 // --- status register ---
@@ -78,7 +81,16 @@ m68k_step m68k_write_sr(uint16_t sr, uint32_t pc) {
     return m68k_next(pc);
 }
 
-void m68k_end_slice() { m68k.slice_ended = 1; }
+// Far enough below any count that the extra charges of the current
+// instruction cannot bring the limit back within reach.
+constexpr int SLICE_ENDED_LIMIT = -(1 << 30);
+
+void m68k_write32_low_first_callbacks(uint32_t address, uint32_t value) {
+    interp_write16((address + 2) & M68K_ADDRESS_MASK, value & 0xFFFF);
+    interp_write16(address & M68K_ADDRESS_MASK, value >> 16);
+}
+
+void m68k_end_slice() { m68k.cycle_limit = SLICE_ENDED_LIMIT; }
 
 // --- handler table ---
 
@@ -89,12 +101,28 @@ static m68k_handler select_handler(const m68k_instr& in) {
     return m68k_select_flow(in);
 }
 
+static bool is_shift(int op) {
+    return op == OP_ASL || op == OP_ASR || op == OP_LSL || op == OP_LSR || op == OP_ROXL || op == OP_ROXR ||
+           op == OP_ROL || op == OP_ROR;
+}
+
+// The charge a table entry holds: the record's base charge, with the constant
+// 2 per step of a shift by an immediate count; for DBcc the charge of a taken
+// branch, 2 below the base (the handlers add what the other outcomes cost).
+static int entry_cycles(const m68k_instr& in) {
+    if (is_shift(in.op) && in.src_mode == EA_QUICK) return in.cycles + 2 * in.data;
+    if (in.op == OP_DBCC) return in.cycles - CYCLES_DBCC_BRANCH_SAVING;
+    return in.cycles;
+}
+
+static uint16_t table_index(uint32_t opcode) { return __builtin_bswap16((uint16_t)opcode); }
+
 static void build_exec_table() {
     for (uint32_t w = 0; w < 65536; w++) {
         const m68k_instr& in = m68k_decode((uint16_t)w);
-        m68k_exec_entry& e = exec_table[w];
+        m68k_exec_entry& e = exec_table[table_index(w)];
         e.handler = select_handler(in);
-        e.cycles = in.cycles;
+        e.cycles = (uint8_t)entry_cycles(in);
         e.src_reg = in.src_reg;
         e.dst_reg = in.dst_reg;
         e.data = in.data;
@@ -103,7 +131,7 @@ static void build_exec_table() {
     exec_table_built = true;
 }
 
-const m68k_exec_entry& m68k_exec_entry_for(uint16_t opcode) { return exec_table[opcode]; }
+const m68k_exec_entry& m68k_exec_entry_for(uint16_t opcode) { return exec_table[table_index(opcode)]; }
 
 // --- the operations the system calls ---
 
@@ -162,17 +190,18 @@ int interp_is_stopped() { return m68k.stopped ? 1 : 0; }
 // pass. interp_end_timeslice and STOP end the run after the current
 // instruction.
 int interp_execute(int cycles) {
-    m68k.slice_ended = 0;
-    int used = 0;
+    m68k.cycle_limit = cycles;
+    m68k.extra_cycles = 0;
+    int used = 0;  // base charges (and the interrupt); the extra charges lower the limit
     if (check_interrupt(m68k.pc)) used = CYCLES_INTERRUPT;
     if (m68k.stopped) return cycles;  // waits out the whole budget
     uint32_t pc = m68k.pc;
     do {
-        const m68k_exec_entry& e = exec_table[m68k_fetch16(pc)];
-        m68k_step step = e.handler(e, pc);
-        pc = m68k_step_pc(step);
-        used += e.cycles + m68k_step_cycles(step);
-    } while (used < cycles && !m68k.slice_ended);
+        const m68k_exec_entry& e = exec_table[table_index(m68k_fetch16(pc))];
+        int base_cycles = e.cycles;  // read before the call, so that only the count stays live across it
+        pc = e.handler(e, pc);
+        used += base_cycles;
+    } while (used < m68k.cycle_limit);
     m68k.pc = pc;
-    return used;
+    return used + m68k.extra_cycles;
 }

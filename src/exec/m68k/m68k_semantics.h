@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 template <int SIZE>
 constexpr uint32_t m68k_size_mask = SIZE == 1 ? 0xFFu : SIZE == 2 ? 0xFFFFu : 0xFFFFFFFFu;
@@ -14,10 +15,14 @@ constexpr uint32_t m68k_size_mask = SIZE == 1 ? 0xFFu : SIZE == 2 ? 0xFFFFu : 0x
 template <int SIZE>
 constexpr int m68k_size_bits = SIZE * 8;
 
-// The most significant bit of a value of the size, as 0 or 1.
+// The most significant bit of a value of the size, as 0 or 1: written as the
+// sign of the value taken at the size, which x86 compilers turn into one
+// test and a set on the sign flag rather than a shift and a mask.
 template <int SIZE>
 inline uint8_t m68k_msb(uint32_t v) {
-    return (uint8_t)((v >> (SIZE * 8 - 1)) & 1);
+    if constexpr (SIZE == 1) return (int8_t)v < 0;
+    else if constexpr (SIZE == 2) return (int16_t)v < 0;
+    else return (int32_t)v < 0;
 }
 
 // Sign-extension of a value of the size to 32 bits.
@@ -46,16 +51,20 @@ inline uint32_t m68k_logic(F& f, uint32_t res) {
 
 // --- addition and subtraction ---
 
+// The operand types of a size, for the compiler's overflow builtins: their
+// carry and overflow are C and V, taken from the host's own flags.
+template <int SIZE>
+using m68k_uint = std::conditional_t<SIZE == 1, uint8_t, std::conditional_t<SIZE == 2, uint16_t, uint32_t>>;
+template <int SIZE>
+using m68k_int = std::conditional_t<SIZE == 1, int8_t, std::conditional_t<SIZE == 2, int16_t, int32_t>>;
+
 template <int SIZE, class F>
 inline uint32_t m68k_add(F& f, uint32_t src, uint32_t dst) {
-    constexpr uint32_t mask = m68k_size_mask<SIZE>;
-    src &= mask;
-    dst &= mask;
-    uint64_t wide = (uint64_t)dst + src;
-    uint32_t res = (uint32_t)wide & mask;
+    m68k_uint<SIZE> res;
+    m68k_int<SIZE> signed_res;
+    f.flag_v = __builtin_add_overflow((m68k_int<SIZE>)dst, (m68k_int<SIZE>)src, &signed_res);
+    f.flag_c = f.flag_x = __builtin_add_overflow((m68k_uint<SIZE>)dst, (m68k_uint<SIZE>)src, &res);
     m68k_set_nz<SIZE>(f, res);
-    f.flag_v = m68k_msb<SIZE>((src ^ res) & (dst ^ res));
-    f.flag_c = f.flag_x = (uint8_t)((wide >> (SIZE * 8)) & 1);
     return res;
 }
 
@@ -76,13 +85,11 @@ inline uint32_t m68k_addx(F& f, uint32_t src, uint32_t dst) {
 // Compare: the flags of dst - src without X.
 template <int SIZE, class F>
 inline void m68k_cmp(F& f, uint32_t src, uint32_t dst) {
-    constexpr uint32_t mask = m68k_size_mask<SIZE>;
-    src &= mask;
-    dst &= mask;
-    uint32_t res = (dst - src) & mask;
+    m68k_uint<SIZE> res;
+    m68k_int<SIZE> signed_res;
+    f.flag_v = __builtin_sub_overflow((m68k_int<SIZE>)dst, (m68k_int<SIZE>)src, &signed_res);
+    f.flag_c = __builtin_sub_overflow((m68k_uint<SIZE>)dst, (m68k_uint<SIZE>)src, &res);
     m68k_set_nz<SIZE>(f, res);
-    f.flag_v = m68k_msb<SIZE>((src ^ dst) & (res ^ dst));
-    f.flag_c = src > dst;
 }
 
 template <int SIZE, class F>
