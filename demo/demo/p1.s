@@ -127,17 +127,7 @@
 
         .text
 vectors:
-        .long   STACK_TOP               | 0: initial stack pointer
-        .long   start                   | 1: initial program counter
-        .rept   23                      | 2-24
-        .long   unexpected
-        .endr
-        .long   vblank                  | 25: level 1, vertical blank
-        .long   timer                   | 26: level 2, raster timer
-        .long   reset_irq               | 27: level 3, reset
-        .rept   36                      | 28-63
-        .long   unexpected
-        .endr
+        vector_table STACK_TOP, start, vblank, timer, reset_irq, unexpected
 
         .org    GAME_ENTRY
         jmp     start                   | entry from the system ROM

@@ -1,12 +1,9 @@
 | The system ROM of the recompiler's fixtures: a call table of JMP abs.L at
 | $C00402 whose entries are one-instruction routines.
+        .include "varakon.inc"
         .text
 vectors:
-        .long   0x0010F300
-        .long   reset
-        .rept   62
-        .long   reset
-        .endr
+        vector_table 0x0010F300, reset, reset, reset, reset, reset
 
         .org    0x400
 reset:

@@ -3,11 +3,7 @@
         .include "varakon.inc"
         .text
 vectors:
-        .long   0x0010F300              | initial supervisor stack pointer
-        .long   reset                   | initial program counter
-        .rept   62
-        .long   unexpected
-        .endr
+        vector_table 0x0010F300, reset, unexpected, unexpected, unexpected, unexpected
 
         .org    0x400
 reset:

@@ -20,17 +20,7 @@
 
         .text
 vectors:
-        .long   0x0010F300              | 0: initial stack pointer
-        .long   start                   | 1: initial program counter
-        .rept   23                      | 2-24
-        .long   unexpected
-        .endr
-        .long   vblank                  | 25: level 1, vertical blank
-        .long   timer                   | 26: level 2, raster timer
-        .long   reset_irq               | 27: level 3, reset
-        .rept   36                      | 28-63
-        .long   unexpected
-        .endr
+        vector_table 0x0010F300, start, vblank, timer, reset_irq, unexpected
 
         .org    0x122
         jmp     start                   | entry from the system ROM

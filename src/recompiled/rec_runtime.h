@@ -16,29 +16,11 @@
 
 // --- memory: word accessors expanded where they are used, longs out of line ---
 
-// A word read: bit 0 of the address cleared, the page looked up at the access,
-// the bus entry point when the page is null.
-inline uint16_t mem_read16(uint32_t ea) {
-    uint32_t a = ea & 0xFFFFFE;
-    const uint8_t* page = cpu_state.read_pages[a >> 16];
-    if (page) {
-        const uint8_t* p = page + (a & 0xFFFF);
-        return (uint16_t)(p[0] << 8 | p[1]);
-    }
-    return bus_read16_unpaged(a);
-}
-
-inline void mem_write16(uint32_t ea, uint16_t value) {
-    uint32_t a = ea & 0xFFFFFE;
-    uint8_t* page = cpu_state.write_pages[a >> 16];
-    if (page) {
-        uint8_t* p = page + (a & 0xFFFF);
-        p[0] = (uint8_t)(value >> 8);
-        p[1] = (uint8_t)value;
-        return;
-    }
-    bus_write16_unpaged(a, value);
-}
+// Word accesses are the system's paged accessors: bit 0 of the address
+// cleared, the page looked up at the access, the bus entry point when the page
+// is null.
+inline uint16_t mem_read16(uint32_t ea) { return cpu_read16(ea); }
+inline void mem_write16(uint32_t ea, uint16_t value) { cpu_write16(ea, value); }
 
 // Two word accesses, high word first, each with its own page lookup.
 uint32_t mem_read32(uint32_t ea);
