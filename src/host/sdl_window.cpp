@@ -24,7 +24,7 @@ static int fullscreen_flag;      // our own record of fullscreen: set at init, f
 static int window_trace_count;   // presented frames while VK_WINDOW_TRACE was set
 SDL_AudioDeviceID host_audio_device;  // 0 = no sound
 SDL_AudioStream* host_audio_stream;   // source format to the device's
-SDL_AudioSpec host_audio_spec;        // the spec the device was opened with
+SDL_AudioSpec host_audio_spec;        // the format the device was opened with
 int host_audio_trace;                 // VK_AUDIO_TRACE was set at initialisation
 
 // --- audio device ---
