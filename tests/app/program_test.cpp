@@ -53,7 +53,7 @@ std::string usage_for(const std::string& program) {
            "  --mute                no sound from the window\n";
 }
 
-program_result run_quorvel(std::vector<std::string> args) {
+run_result run_quorvel(std::vector<std::string> args) {
     args.insert(args.begin(), quorvel_binary());
     return run_program(args);
 }
@@ -88,7 +88,7 @@ TEST(Program, CommandLineExitCodes) {
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        program_result result = run_quorvel(c.args);
+        run_result result = run_quorvel(c.args);
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_EQ(result.err, usage_for(quorvel_binary()));
     }
@@ -96,7 +96,7 @@ TEST(Program, CommandLineExitCodes) {
 
 TEST(Program, EveryMissingFileIsNamedThenTheSummary) {
     temp_dir empty;
-    program_result result = run_quorvel({"--headless", "--rom-path", empty.path()});
+    run_result result = run_quorvel({"--headless", "--rom-path", empty.path()});
     EXPECT_EQ(result.exit_code, 1);
     std::string expected;
     for (const char* name : {"417-p1.p1", "sysrom-e2.bin", "sysglyph.bin", "syssnd.bin", "syszoom.bin",
@@ -123,8 +123,8 @@ TEST(Program, SetUpFailuresOfADamagedSet) {
          "error: cannot open DIR/417-c3.c3\nerror: cannot open DIR/417-c4.c4\n" + std::string(MISSING_SUMMARY)},
         {"sprite pair of unequal lengths",
          [](const temp_dir& d) {
-             d.write_size("417-c1.c1", 4096);
-             d.write_size("417-c2.c2", 2048);
+             d.write("417-c1.c1", std::string(4096, '\0'));
+             d.write("417-c2.c2", std::string(2048, '\0'));
          },
          {},
          MISSING_SUMMARY},
@@ -162,7 +162,7 @@ TEST(Program, SetUpFailuresOfADamagedSet) {
         std::string expected = c.expected_err;
         for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, set.path());
 
-        program_result result = run_quorvel(args);
+        run_result result = run_quorvel(args);
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.err, expected);
     }
@@ -178,7 +178,7 @@ TEST(Program, SystemFilesComeFromTheBiosPath) {
     }
     resize_file(system, "sysrom-e2.bin", 131073);
 
-    program_result result =
+    run_result result =
         run_quorvel({"--headless", "--frames", "1", "--rom-path", game.path(), "--bios-path", system.path()});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(banner_at(result.err), std::string::npos) << result.err;
@@ -191,7 +191,7 @@ TEST(Program, SystemFilesComeFromTheBiosPath) {
 TEST(Program, HeadlessRunOfTheMinimalSet) {
     temp_dir out;
     std::string a = out.file("a.png"), b = out.file("b.png"), never = out.file("never.png");
-    program_result result =
+    run_result result =
         run_quorvel({"--headless", "--frames", "3", "--rom-path", minimal_romset(), "--screenshot", "2:" + a,
                      "--screenshot", "99:" + never, "--screenshot", "2:" + b, "--screenshot", "0:" + a});
     EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -216,7 +216,7 @@ TEST(Program, HeadlessRunOfTheMinimalSet) {
 TEST(Program, ZeroFramesStillStartsAndEnds) {
     for (const char* frames : {"0", "abc"}) {
         SCOPED_TRACE(frames);
-        program_result result =
+        run_result result =
             run_quorvel({"--headless", "--frames", frames, "--rom-path", minimal_romset(), "--screenshot", "0:x.png"});
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(banner_at(without_routine_warning(result.err)), 0u) << result.err;

@@ -3,6 +3,7 @@
 # ffmpeg, checked for what the demo must show and play.
 add_executable(test_demo_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/demo_e2e_test.cpp)
 target_link_libraries(test_demo_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_include_directories(test_demo_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(test_demo_e2e PRIVATE
   QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
   QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")

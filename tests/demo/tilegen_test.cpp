@@ -4,60 +4,36 @@
 // nibbles), so that an encoding or a layout fault shows as a wrong pixel.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_support.h"
 
 namespace {
 
 class Tilegen : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-tilegen-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        directory = buffer.data();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
-    std::string path(const std::string& name) const { return directory + "/" + name; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+    void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
+    std::string path(const std::string& name) const { return scratch.file(name); }
+    void write(const std::string& name, const std::string& text) const { scratch.write(name, text); }
 
-    // Runs the tool on description.txt; 0 when it succeeded, and the outputs
-    // read back.
+    // Runs the tool on description.txt, its messages in the test's log; 0
+    // when it succeeded, and the outputs read back.
     int run(const std::string& description) {
         write("description.txt", description);
         std::vector<std::string> arguments = {QUORVEL_TILEGEN, path("description.txt"), path("even.bin"),
                                               path("odd.bin"), path("fix.bin")};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t child;
-        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        int exit_code = test_support::run_program(arguments, {.err = test_support::stream_to::test_log}).exit_code;
+        if (exit_code == -1) return -1;
         even = read("even.bin");
         odd = read("odd.bin");
         fix = read("fix.bin");
-        return WEXITSTATUS(status);
+        return exit_code;
     }
-    std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::vector<uint8_t> read(const std::string& name) const { return test_support::read_file(path(name)); }
 
     // Sprite pixel: the region interleaves the pair byte by byte; row r's left
     // half in bytes 64 + 4r.., the right half in 4r..; pixel x of a half is
@@ -82,7 +58,7 @@ protected:
         return x % 2 ? fix[at] >> 4 : fix[at] & 0xF;
     }
 
-    std::string directory;
+    test_support::temp_dir scratch{"quorvel-tilegen"};
     std::vector<uint8_t> even, odd, fix;
 };
 

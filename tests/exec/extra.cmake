@@ -9,6 +9,7 @@ set_target_properties(quorvel_exec_native PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${
 
 add_executable(test_exec_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/exec_e2e_test.cpp)
 target_link_libraries(test_exec_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_include_directories(test_exec_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(test_exec_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 add_dependencies(test_exec_e2e quorvel quorvel_exec_native romset_exec_irq romset_exec_watchdog romset_exec_native)
 gtest_discover_tests(test_exec_e2e TEST_PREFIX e2e. PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)

@@ -20,12 +20,10 @@ namespace {
 class CrashReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = make_scratch_dir();
         ASSERT_FALSE(dir.empty());
         rlimit no_core = {0, 0};  // the crashes here are expected: no core files
         setrlimit(RLIMIT_CORE, &no_core);
     }
-    void TearDown() override { remove_scratch_dir(dir); }
 
     run_result crash(const char* mode, const std::vector<std::string>& env = {}) {
         return run_program({CRASH_DEMO_PATH, mode}, dir, env);
@@ -47,7 +45,8 @@ protected:
     static bool killed_by(const run_result& r, int signal_number) {
         return r.status != -1 && WIFSIGNALED(r.status) && WTERMSIG(r.status) == signal_number;
     }
-    std::string dir;
+    temp_dir scratch{"quorvel-host"};
+    std::string dir = scratch.path();
 };
 
 const std::regex LINE_FRAME("  ([A-Za-z_][A-Za-z0-9_:]*)  (/[^ ]+):([0-9]+)");

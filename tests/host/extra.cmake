@@ -2,6 +2,7 @@
 # runs them one at a time (they share the screen they read back).
 add_executable(test_host_x11 ${CMAKE_CURRENT_LIST_DIR}/x11/sdl_window_x11_test.cpp)
 target_link_libraries(test_host_x11 PRIVATE quorvel_core GTest::gtest GTest::gtest_main)
+target_include_directories(test_host_x11 PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 gtest_discover_tests(test_host_x11 PROPERTIES LABELS unit RESOURCE_LOCK x_display DISCOVERY_TIMEOUT 60)
 
 # A program that crashes on purpose under the crash report; run by test_host.
@@ -20,6 +21,7 @@ target_compile_definitions(test_host PRIVATE CRASH_DEMO_PATH="$<TARGET_FILE:cras
 # with every output file at once. One at a time for the shared screen.
 add_executable(test_host_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/quorvel_host_e2e_test.cpp)
 target_link_libraries(test_host_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_include_directories(test_host_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(test_host_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 add_dependencies(test_host_e2e quorvel)
 gtest_discover_tests(test_host_e2e PROPERTIES LABELS e2e RESOURCE_LOCK x_display DISCOVERY_TIMEOUT 60)

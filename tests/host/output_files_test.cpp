@@ -59,12 +59,11 @@ for y in range(height):
 class OutputFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = make_scratch_dir();
         ASSERT_FALSE(dir.empty());
         host_front_reset();
     }
-    void TearDown() override { remove_scratch_dir(dir); }
-    std::string dir;
+    temp_dir scratch{"quorvel-host"};
+    std::string dir = scratch.path();
 };
 
 TEST_F(OutputFiles, ScreenshotHasTheStoredBlockLayout) {

@@ -22,7 +22,6 @@ constexpr uint32_t BLUE = 0xFF0000FF;
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = make_scratch_dir();
         ASSERT_FALSE(dir.empty());
         host_front_reset();
         // Left half red, right half blue: swapped bytes in the stream would
@@ -30,8 +29,8 @@ protected:
         for (int y = 0; y < HOST_FRAME_HEIGHT; y++)
             for (int x = 0; x < HOST_FRAME_WIDTH; x++) frame[y * HOST_FRAME_WIDTH + x] = x < 160 ? RED : BLUE;
     }
-    void TearDown() override { remove_scratch_dir(dir); }
-    std::string dir;
+    temp_dir scratch{"quorvel-host"};
+    std::string dir = scratch.path();
     uint32_t frame[HOST_FRAME_PIXELS];
 };
 

@@ -26,6 +26,7 @@ endforeach()
 
 add_executable(test_recompiled_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/recompiled_e2e_test.cpp)
 target_link_libraries(test_recompiled_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_include_directories(test_recompiled_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 string(REPLACE ";" "," recompiled_e2e_set_list "${recompiled_e2e_sets}")
 target_compile_definitions(test_recompiled_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
   QUORVEL_RECOMPILED_SETS="${recompiled_e2e_set_list}")

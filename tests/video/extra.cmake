@@ -4,6 +4,7 @@
 # both have replaced their placeholders the test is not registered.
 add_executable(test_video_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/video_e2e_test.cpp)
 target_link_libraries(test_video_e2e PRIVATE GTest::gtest GTest::gtest_main)
+target_include_directories(test_video_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(test_video_e2e PRIVATE
   QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}" QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
 add_dependencies(test_video_e2e quorvel romset_video)

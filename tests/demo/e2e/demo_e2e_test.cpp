@@ -9,20 +9,16 @@
 // and show the same.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_support.h"
+
+using test_support::read_file;
 
 namespace {
 
@@ -53,39 +49,8 @@ constexpr int START_EFFECT_FRAME = 4060;
 // x 1,152 T-states each at 4 MHz (demo/demo/m1.s).
 constexpr double TUNE_STEP_SECONDS = 2.0 * 217 * 1152 / 4000000.0;
 
-// Runs a program (no shell), its standard error into a file; returns the
-// exit status, or -1 when it did not start or did not exit normally.
-int run_program(const std::vector<std::string>& arguments, const std::string& error_file = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child;
-    int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::vector<uint8_t> data;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return data;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
-    std::fclose(file);
-    return data;
-}
-
-std::string read_text(const std::string& path) {
-    std::vector<uint8_t> data = read_file(path);
-    return std::string(data.begin(), data.end());
-}
+// Tools (mkdir, ffmpeg) found through PATH, their messages left out.
+const test_support::run_options QUIET_TOOL = {.search_path = true, .err = test_support::stream_to::null_device};
 
 // --- pictures ---
 
@@ -230,7 +195,7 @@ struct run_result {
 run_result run_session(const std::string& name, const std::vector<std::string>& options, bool with_wav) {
     run_result result;
     std::string directory = WORK + "/" + name;
-    run_program({"mkdir", "-p", directory});
+    test_support::run_program({"mkdir", "-p", directory}, QUIET_TOOL);
     std::vector<std::string> arguments = {QUORVEL_PROGRAM, "--headless", "--frames", std::to_string(FRAMES),
                                           "--rom-path", ROMS, "--input",
                                           QUORVEL_SOURCE_DIR "/tests/demo/e2e/session.txt"};
@@ -247,21 +212,22 @@ run_result run_session(const std::string& name, const std::vector<std::string>& 
         arguments.push_back(wav);
     }
     arguments.insert(arguments.end(), options.begin(), options.end());
-    std::string errors = directory + "/stderr.txt";
-    setenv("VK_RTC", CLOCK, 1);
-    result.status = run_program(arguments, errors);
-    result.errors = read_text(errors);
+    // Its standard error stays beside the pictures, in child.err.
+    test_support::run_result run =
+        test_support::run_program(arguments, {.extra_env = {std::string("VK_RTC=") + CLOCK}, .capture_dir = directory});
+    result.status = run.exit_code;
+    result.errors = run.err;
     for (int frame : SHOTS) {
         std::string png = directory + "/frame" + std::to_string(frame) + ".png";
         std::string raw = directory + "/frame" + std::to_string(frame) + ".rgb";
-        std::remove(raw.c_str());
-        run_program({"ffmpeg", "-v", "error", "-y", "-i", png, "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
-        result.shots[frame].rgb24 = read_file(raw);
+        result.shots[frame].rgb24 = test_support::decode_png_rgb(png, raw);
     }
     if (with_wav) {
         std::string pcm = directory + "/session.pcm";
         std::remove(pcm.c_str());
-        run_program({"ffmpeg", "-v", "error", "-y", "-i", wav, "-f", "s16le", "-acodec", "pcm_s16le", "-ac", "2", pcm});
+        test_support::run_program(
+            {"ffmpeg", "-v", "error", "-y", "-i", wav, "-f", "s16le", "-acodec", "pcm_s16le", "-ac", "2", pcm},
+            QUIET_TOOL);
         std::vector<uint8_t> bytes = read_file(pcm);
         for (size_t i = 0; i + 3 < bytes.size(); i += 4)
             result.left.push_back((int16_t)(uint16_t)(bytes[i] | bytes[i + 1] << 8));

@@ -2,97 +2,45 @@
 // STOP, the watchdog reset, native routines with verification, the miss list
 // file and the summary. The games show what they saw through the backdrop
 // colour, read back from PNG screenshots.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_support.h"
+
+using test_support::read_text;
+using test_support::run_result;
 
 namespace {
 
 const std::string BINARY_DIR = QUORVEL_BINARY_DIR;
 
-struct run_result {
-    int exit_code;    // -1 when the child did not exit normally
-    std::string err;  // standard error
-};
-
 class ExecEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-exec-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
-    std::string file(const std::string& name) const { return dir + "/" + name; }
+    std::string file(const std::string& name) const { return scratch.file(name); }
 
-    // Runs a program with an argument vector (no shell) and extra environment
-    // entries; standard error is kept.
+    // Runs a program of the build directory headless on one of the test
+    // games, with extra environment entries but none of our VK_* switches;
+    // standard error is kept.
     run_result run(const std::string& program, const std::string& romset, std::vector<std::string> args,
                    const std::vector<std::string>& extra_env = {}) {
         args.insert(args.begin(), {BINARY_DIR + "/" + program, "--rom-path", BINARY_DIR + "/roms/" + romset,
                                    "--headless", "--mute"});
-        std::string err_path = file("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_strings;
-        for (char** e = environ; *e; e++) {
-            if (strncmp(*e, "VK_", 3) != 0) env_strings.push_back(*e);
-        }
-        env_strings.insert(env_strings.end(), extra_env.begin(), extra_env.end());
-        std::vector<char*> envp;
-        for (std::string& e : env_strings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        run_result result = {-1, ""};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.err = read_file(err_path);
-        return result;
-    }
-
-    static std::string read_file(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return test_support::run_program(args, {.extra_env = extra_env, .drop_vk_env = true});
     }
 
     // The top-left pixel of a screenshot as 0xRRGGBB, or -1 when the file is
     // not a PNG of stored (uncompressed) deflate blocks with unfiltered rows.
     static int64_t top_left_pixel(const std::string& path) {
-        std::string png = read_file(path);
+        std::string png = read_text(path);
         if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return -1;
         std::string idat;
         for (size_t at = 8; at + 12 <= png.size();) {
@@ -119,7 +67,7 @@ protected:
         return at == std::string::npos ? 0 : strtoull(err.c_str() + at + prefix.size(), nullptr, 10);
     }
 
-    std::string dir;
+    test_support::temp_dir scratch{"quorvel-exec"};
 };
 
 constexpr int64_t BLACK = 0x000000;
@@ -175,7 +123,7 @@ TEST_F(ExecEndToEnd, NativeRoutinesPassVerificationAndMissesAreMerged) {
     // Where interpretation began: the system ROM's reset code, the game's
     // entry and its start-up code; never the addresses with routines ($600
     // stays listed only because the file held it already).
-    std::string misses = read_file(file("misses.txt"));
+    std::string misses = read_text(file("misses.txt"));
     for (const char* listed : {"000122\n", "C00400\n", "00AB12\n", "000600\n"}) {
         EXPECT_NE(misses.find(listed), std::string::npos) << listed << misses;
     }
@@ -204,7 +152,7 @@ TEST_F(ExecEndToEnd, InterpOptionRunsEverythingInTheInterpreter) {
     EXPECT_EQ(summary_line(r.err),
               "[exec] native blocks 0, native instructions 0, interpreted instructions 0 (0.00% native), "
               "0 uncovered entry points\n");
-    EXPECT_EQ(read_file(file("misses.txt")), "");
+    EXPECT_EQ(read_text(file("misses.txt")), "");
 }
 
 }  // namespace

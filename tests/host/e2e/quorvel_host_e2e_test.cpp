@@ -3,6 +3,7 @@
 // headless run that records, writes the WAV file and a screenshot at once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,12 +24,11 @@ const char TITLE[] = "Brasswind Brawl 3 - Embers over Harrowgate";
 class QuorvelHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = make_scratch_dir();
         ASSERT_FALSE(dir.empty());
         ASSERT_EQ(mkdir((dir + "/program").c_str(), 0755), 0);
     }
-    void TearDown() override { remove_scratch_dir(dir); }
-    std::string dir;
+    temp_dir scratch{"quorvel-host"};
+    std::string dir = scratch.path();
 };
 
 // Starts quorvel in a window, waits for the window, sends Esc through the X
@@ -36,17 +36,18 @@ protected:
 run_result run_windowed_until_escape(const std::string& dir, const std::vector<std::string>& extra_args) {
     std::vector<std::string> args = {QUORVEL, "--rom-path", MINIMAL_SET};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "VK_WINDOW_TRACE=1"};
-    pid_t program = spawn_program(args, dir + "/program", env);
-    if (program <= 0) return {-1, "", "cannot start quorvel"};
+    run_options options = host_run_options(dir + "/program", {"SDL_AUDIODRIVER=dummy", "VK_WINDOW_TRACE=1"});
+    pid_t program = test_support::start_program(args, options);
+    if (program <= 0) {
+        run_result failed;
+        failed.err = "cannot start quorvel";
+        return failed;
+    }
     // Wait for the window, at most 20 s, and not past the program's end.
     std::string window;
     for (int tries = 0; tries < 200 && window.empty(); tries++) {
         int status = 0;
-        if (waitpid(program, &status, WNOHANG) == program) {
-            run_result ended = {status, "", read_text(dir + "/program/child.err")};
-            return ended;
-        }
+        if (waitpid(program, &status, WNOHANG) == program) return test_support::program_ended(status, options);
         run_result found = run_program({"xdotool", "search", "--name", TITLE}, dir);
         if (exited_zero(found)) window = found.out.substr(0, found.out.find('\n'));
         else std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -58,7 +59,7 @@ run_result run_windowed_until_escape(const std::string& dir, const std::vector<s
         sent = exited_zero(run_program({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}, dir));
     }
     if (!sent) kill(program, SIGTERM);  // no way to reach the window: end it so the test fails
-    return finish_program(program, dir + "/program");
+    return test_support::finish_program(program, options);
 }
 
 TEST_F(QuorvelHost, WindowedRunEndsWithEscape) {

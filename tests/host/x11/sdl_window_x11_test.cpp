@@ -27,7 +27,6 @@ protected:
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VK_WINDOW_TRACE", "1", 1);
-        dir = make_scratch_dir();
         // Quadrants: red, green / blue, white.
         for (int y = 0; y < HOST_FRAME_HEIGHT; y++)
             for (int x = 0; x < HOST_FRAME_WIDTH; x++)
@@ -37,7 +36,6 @@ protected:
         if (started) host_shutdown();
         unsetenv("VK_WINDOW_TRACE");
         unsetenv("SDL_AUDIODRIVER");
-        remove_scratch_dir(dir);
     }
     std::string start(int scale, int fullscreen) {
         testing::internal::CaptureStderr();
@@ -77,7 +75,8 @@ protected:
         EXPECT_EQ(pixel_at(rgb, stride, x0 + 1, y0 + 1), RED);
         EXPECT_EQ(pixel_at(rgb, stride, x0 + w - 2, y0 + h - 2), WHITE);
     }
-    std::string dir;
+    temp_dir scratch{"quorvel-host"};
+    std::string dir = scratch.path();
     bool started = false;
     uint32_t frame[HOST_FRAME_PIXELS];
     uint8_t inputs[10] = {};

@@ -2,15 +2,10 @@
 // (quorvel_rec_<set>): verification finds no mismatch, verified runs equal
 // native ones, and interpreted runs give the same pictures and sound. Also the loop through
 // the miss list, and routines refusing a set they were not made for.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -18,24 +13,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_support.h"
+
+using test_support::read_text;
+using test_support::run_result;
 
 namespace {
 
 const std::string BINARY_DIR = QUORVEL_BINARY_DIR;
 constexpr int FRAMES = 20;  // past the first watchdog reset of exec_watchdog
-
-struct run_result {
-    int exit_code;    // -1 when the child did not exit normally
-    std::string err;  // standard error
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 constexpr size_t WAV_HEADER_BYTES = 44;
 
@@ -60,42 +46,14 @@ std::vector<std::string> set_names() {
 
 class RecompiledEndToEnd : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-rec-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
-    std::string file(const std::string& name) const { return dir + "/" + name; }
+    std::string file(const std::string& name) const { return scratch.file(name); }
 
-    // Runs a program of the build directory (no shell); standard error is kept.
+    // Runs a program of the build directory; standard error is kept.
     run_result run(const std::string& program, std::vector<std::string> args) {
         args.insert(args.begin(), BINARY_DIR + "/" + program);
-        std::string err_path = file("stderr");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        run_result result = {-1, ""};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.err = read_file(err_path);
-        return result;
+        return test_support::run_program(args);
     }
 
     // A headless run of the set with a screenshot of two frames and the sound.
@@ -110,7 +68,7 @@ protected:
         return run(program, args);
     }
 
-    std::string dir;
+    test_support::temp_dir scratch{"quorvel-rec"};
 };
 
 TEST_P(RecompiledEndToEnd, VerifiedNativeAndInterpretedRunsAgree) {
@@ -135,9 +93,9 @@ TEST_P(RecompiledEndToEnd, VerifiedNativeAndInterpretedRunsAgree) {
     // Verification leaves no trace: the verified run is the native run.
     for (const char* suffix : {"9.png", "last.png", ".wav"}) {
         SCOPED_TRACE(suffix);
-        std::string native_file = read_file(file(std::string("native") + suffix));
+        std::string native_file = read_text(file(std::string("native") + suffix));
         ASSERT_FALSE(native_file.empty());
-        EXPECT_TRUE(read_file(file(std::string("verified") + suffix)) == native_file);
+        EXPECT_TRUE(read_text(file(std::string("verified") + suffix)) == native_file);
     }
     // The interpreter shows the same pictures. Its sound may be shifted by a
     // few samples: an interrupt raised at the end of a slice is taken after
@@ -147,9 +105,9 @@ TEST_P(RecompiledEndToEnd, VerifiedNativeAndInterpretedRunsAgree) {
     // same: as long, and as loud.
     for (const char* suffix : {"9.png", "last.png"}) {
         SCOPED_TRACE(suffix);
-        EXPECT_TRUE(read_file(file(std::string("interp") + suffix)) == read_file(file(std::string("native") + suffix)));
+        EXPECT_TRUE(read_text(file(std::string("interp") + suffix)) == read_text(file(std::string("native") + suffix)));
     }
-    std::string native_wav = read_file(file("native.wav")), interp_wav = read_file(file("interp.wav"));
+    std::string native_wav = read_text(file("native.wav")), interp_wav = read_text(file("interp.wav"));
     ASSERT_EQ(native_wav.size(), interp_wav.size());
     EXPECT_EQ(native_wav.compare(0, WAV_HEADER_BYTES, interp_wav, 0, WAV_HEADER_BYTES), 0);
     double native_rms = wav_rms(native_wav), interp_rms = wav_rms(interp_wav);
@@ -166,13 +124,13 @@ TEST_F(RecompiledLoop, TheMissListOfARunBecomesEntryPoints) {
                                                "--frames", "5", "--dump-misses", file("misses.txt")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // The STOP and the branch back to it after the vertical blank's RTE.
-    EXPECT_EQ(read_file(file("misses.txt")), "000130\n000134\n");
+    EXPECT_EQ(read_text(file("misses.txt")), "000130\n000134\n");
 
     std::filesystem::create_directory(file("out"));
     run_result g = run("quorvel_recompile", {"--rom-path", BINARY_DIR + "/roms/minimal", "--misses",
                                              file("misses.txt"), "--out", file("out"), "--files", "1"});
     ASSERT_EQ(g.exit_code, 0) << g.err;
-    std::string table = read_file(file("out/entry_table.cpp"));
+    std::string table = read_text(file("out/entry_table.cpp"));
     EXPECT_NE(table.find("{0x000134, "), std::string::npos) << table;
     EXPECT_EQ(table.find("{0x000130, "), std::string::npos) << table;  // a STOP is never an entry point
 

@@ -5,34 +5,20 @@
 // program put them.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_support.h"
 
 namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 224;
 
-// Runs a program from an argument vector (no shell) and returns its exit
-// status, or -1 when it could not be started or did not exit normally.
-int run_program(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+// The runs' messages go to the test's log.
+const test_support::run_options IN_LOG = {.search_path = true, .err = test_support::stream_to::test_log};
 
 struct rgb {
     uint8_t r, g, b;
@@ -58,21 +44,15 @@ class VideoSet : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string directory = QUORVEL_BINARY_DIR "/video_e2e";
-        run_program({"mkdir", "-p", directory});
+        test_support::run_program({"mkdir", "-p", directory}, IN_LOG);
         std::string png = directory + "/frame2.png";
         std::string raw = directory + "/frame2.rgb";
         std::remove(png.c_str());
-        std::remove(raw.c_str());
-        run_status = run_program({QUORVEL_PROGRAM, "--headless", "--frames", "3", "--screenshot", "2:" + png,
-                                  "--rom-path", QUORVEL_BINARY_DIR "/roms/video"});
-        decode_status = run_program({"ffmpeg", "-v", "error", "-y", "-i", png, "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                     raw});
-        FILE* file = std::fopen(raw.c_str(), "rb");
-        if (file) {
-            picture.resize(WIDTH * HEIGHT * 3);
-            picture.resize(std::fread(picture.data(), 1, picture.size(), file));
-            std::fclose(file);
-        }
+        run_status = test_support::run_program({QUORVEL_PROGRAM, "--headless", "--frames", "3", "--screenshot",
+                                                "2:" + png, "--rom-path", QUORVEL_BINARY_DIR "/roms/video"},
+                                               IN_LOG)
+                         .exit_code;
+        picture = test_support::decode_png_rgb(png, raw, &decode_status);
     }
     static rgb at(int x, int y) {
         const uint8_t* p = &picture[(y * WIDTH + x) * 3];
