@@ -1,4 +1,6 @@
-| The smallest system ROM of our own: it hands the machine to the game at once.
+| The smallest system ROM of our own, shared by the test sets that need nothing
+| more: it selects the game's vectors and fix tiles (which also switches the
+| Z80 to the game's sound program) and enters the game at once.
         .include "varakon.inc"
         .text
 vectors:

@@ -15,7 +15,7 @@ add_custom_command(OUTPUT ${sound_demo_work}/v1.bin ${sound_demo_work}/v2.bin
 
 quorvel_romset(NAME romset_sound DIR ${PROJECT_BINARY_DIR}/roms/sound
   PROGRAM ${sound_demo_dir}/p1.s
-  SYSTEM ${sound_demo_dir}/sys.s
+  SYSTEM ${PROJECT_SOURCE_DIR}/demo/minimal/sys.s
   SOUND ${sound_demo_dir}/m1.s
   SYSTEM_SOUND ${sound_demo_dir}/syssnd.s
   SAMPLES ${sound_demo_work}/v1.bin ${sound_demo_work}/v2.bin

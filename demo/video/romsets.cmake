@@ -13,6 +13,6 @@ add_custom_command(OUTPUT ${video_tiles}/c1.bin ${video_tiles}/c2.bin ${video_ti
 
 quorvel_romset(NAME romset_video DIR ${PROJECT_BINARY_DIR}/roms/video
   PROGRAM ${CMAKE_CURRENT_LIST_DIR}/p1.s
-  SYSTEM ${CMAKE_CURRENT_LIST_DIR}/sys.s
+  SYSTEM ${PROJECT_SOURCE_DIR}/demo/minimal/sys.s
   FIX ${video_tiles}/s1.bin
   SPRITES ${video_tiles}/c1.bin ${video_tiles}/c2.bin)

@@ -9,26 +9,11 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app_test_support.h"
 
 namespace {
 
-const char EXPECTED_USAGE[] =
-    "usage: prog [options]\n"
-    "  --rom-path DIR        game ROM files (default: roms)\n"
-    "  --bios-path DIR       system ROM files (default: the ROM path)\n"
-    "  --bios FILE           system ROM (default: sysrom-e2.bin, KDX Asia/Europe)\n"
-    "  --headless            no window; run as fast as possible\n"
-    "  --record FILE.mp4     pipe frames to ffmpeg\n"
-    "  --frames N            stop after N frames\n"
-    "  --screenshot N:FILE   save frame N as PNG (repeatable)\n"
-    "  --input FILE          scripted input (see docs/running.md)\n"
-    "  --interp              run everything in the interpreter\n"
-    "  --verify              re-run every recompiled block in the interpreter and compare\n"
-    "  --dump-misses FILE    write interpreted entry points for the recompiler\n"
-    "  --scale N             window scale (default 3)\n"
-    "  --fullscreen          fullscreen, 4:3 letterboxed\n"
-    "  --wav FILE            write the audio to a WAV file\n"
-    "  --mute                no sound from the window\n";
+const std::string EXPECTED_USAGE = usage_for("prog");
 
 // An argument vector that owns its strings, with "prog" as argv[0].
 struct command_line {

@@ -33,26 +33,6 @@ size_t banner_at(const std::string& err) {
 }
 const char MISSING_SUMMARY[] = "error: missing ROM files; see docs/running.md for the expected set\n";
 
-std::string usage_for(const std::string& program) {
-    return "usage: " + program +
-           " [options]\n"
-           "  --rom-path DIR        game ROM files (default: roms)\n"
-           "  --bios-path DIR       system ROM files (default: the ROM path)\n"
-           "  --bios FILE           system ROM (default: sysrom-e2.bin, KDX Asia/Europe)\n"
-           "  --headless            no window; run as fast as possible\n"
-           "  --record FILE.mp4     pipe frames to ffmpeg\n"
-           "  --frames N            stop after N frames\n"
-           "  --screenshot N:FILE   save frame N as PNG (repeatable)\n"
-           "  --input FILE          scripted input (see docs/running.md)\n"
-           "  --interp              run everything in the interpreter\n"
-           "  --verify              re-run every recompiled block in the interpreter and compare\n"
-           "  --dump-misses FILE    write interpreted entry points for the recompiler\n"
-           "  --scale N             window scale (default 3)\n"
-           "  --fullscreen          fullscreen, 4:3 letterboxed\n"
-           "  --wav FILE            write the audio to a WAV file\n"
-           "  --mute                no sound from the window\n";
-}
-
 run_result run_quorvel(std::vector<std::string> args) {
     args.insert(args.begin(), quorvel_binary());
     return run_program(args);
