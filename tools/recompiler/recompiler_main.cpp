@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     const game_description* game = &bwbrawl3_description;
     uint8_t* program = load_program_region(o.rom_dir, game);
     uint64_t system_size = 0;
-    uint8_t* system_rom = load_file(o.bios_dir, o.bios_file, &system_size);
+    uint8_t* system_rom = load_file_prefix(o.bios_dir, o.bios_file, SYSTEM_ROM_SIZE, &system_size);
     if (!program || !system_rom) return 1;
     if (system_size < SYSTEM_ROM_SIZE) {
         fprintf(stderr, "error: %s is not a 128 KB system ROM\n", o.bios_file);
