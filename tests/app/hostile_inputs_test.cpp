@@ -278,13 +278,16 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
     }
 }
 
-// The demo's boot screen shows the clock: a date or time that does not exist
-// shows the host's clock, exactly as no VK_RTC at all.
+// The demo's boot screen shows the clock as "THU 2024-02-29 13:45:07" in
+// 8 x 8 cells from column 12 of row 14: a date or time that does not exist
+// shows the host's clock, exactly as no VK_RTC at all. The time of day is
+// left out of the comparison, since the host's clock moves on between runs.
 TEST(HostileInputs, ImpossibleClockDatesShowTheHostClock) {
     const std::string demo = QUORVEL_BINARY_DIR "/roms/demo";
-    const int boot_frame = 60;  // the boot screen with its clock line
+    const int boot_frame = 60;
+    const int width = 320, cell = 8, time_column = 12 + 15, time_row = 14, time_cells = 8;
     temp_dir dir;
-    auto boot_screen = [&](const std::vector<std::string>& env) {
+    auto boot_screen_without_time = [&](const std::vector<std::string>& env) {
         std::string png = dir.file("boot.png");
         std::filesystem::remove(png);
         limited_result result = run_limited(quorvel_args({"--headless", "--frames", std::to_string(boot_frame + 1),
@@ -292,23 +295,26 @@ TEST(HostileInputs, ImpossibleClockDatesShowTheHostClock) {
                                                           std::to_string(boot_frame) + ":" + png}),
                                             env);
         EXPECT_EQ(result.exit_code, 0) << result.err;
-        return test_support::read_file(png);
-    };
-    std::vector<uint8_t> fixed = boot_screen({"VK_RTC=2024-02-29 13:45:07"});
-    ASSERT_FALSE(fixed.empty());
-    for (const char* text : {"2024-02-31 25:61:99", "2023-02-29 10:00:00", "2024-04-31", "2024-01-01 23:60:00"}) {
-        SCOPED_TRACE(text);
-        // The host's clock may tick between the runs: the picture matches the
-        // host's of the run before or after it, else (two ticks) try again.
-        bool host_clock_shown = false;
-        std::vector<uint8_t> shown;
-        for (int attempt = 0; attempt < 5 && !host_clock_shown; attempt++) {
-            std::vector<uint8_t> host_before = boot_screen({});
-            shown = boot_screen({std::string("VK_RTC=") + text});
-            std::vector<uint8_t> host_after = boot_screen({});
-            host_clock_shown = !shown.empty() && (shown == host_before || shown == host_after);
+        std::vector<uint8_t> rgb = test_support::decode_png_rgb(png, dir.file("boot.rgb"));
+        for (int y = time_row * cell; y < (time_row + 1) * cell && !rgb.empty(); y++) {
+            for (int x = time_column * cell; x < (time_column + time_cells) * cell; x++) {
+                for (int c = 0; c < 3; c++) rgb[(size_t)(y * width + x) * 3 + c] = 0;
+            }
         }
-        EXPECT_TRUE(host_clock_shown);
-        EXPECT_NE(shown, fixed);
+        return rgb;
+    };
+    std::vector<uint8_t> fixed_date = boot_screen_without_time({"VK_RTC=2024-02-29 13:45:07"});
+    std::vector<uint8_t> host_before = boot_screen_without_time({});
+    ASSERT_FALSE(host_before.empty());
+    ASSERT_NE(host_before, fixed_date);
+    const char* const impossible[] = {"2024-02-31 25:61:99", "2023-02-29 10:00:00", "2024-04-31",
+                                      "2024-01-01 23:60:00"};
+    std::vector<std::vector<uint8_t>> shown;
+    for (const char* text : impossible) shown.push_back(boot_screen_without_time({std::string("VK_RTC=") + text}));
+    // Midnight may pass during the runs.
+    std::vector<uint8_t> host_after = boot_screen_without_time({});
+    for (size_t i = 0; i < shown.size(); i++) {
+        SCOPED_TRACE(impossible[i]);
+        EXPECT_TRUE(shown[i] == host_before || shown[i] == host_after);
     }
 }
