@@ -70,6 +70,10 @@ void emit_write_back(emitter& e, const rmw_site& site, int size, const std::stri
 
 // --- instructions ---
 
+// X, N, Z, V and C from the low five bits of a value: RTR, MOVE to CCR and the
+// immediates to CCR.
+void emit_split_ccr(emitter& e, const std::string& ccr);
+
 // The instruction's charge known at translation time: its base charge with
 // the additions of MOVEM registers and immediate shift counts.
 int emit_instruction_charge(const rec_instr& ins);
