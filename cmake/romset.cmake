@@ -11,11 +11,13 @@
 # quorvel_romset(NAME <target> DIR <directory>
 #   PROGRAM <p1.s> [BANKED <sp2.s>] SYSTEM <sys.s> [SOUND <m1.s>] [SYSTEM_SOUND <snd.s>]
 #   [FIX <file>] [SYSTEM_FIX <file>] [ZOOM <file>] [SPRITES <c1> <c2> ...] [SAMPLES <v1> ...]
-#   [DEPENDS ...] [INCLUDE_DIRS ...])
+#   [MISSES <file>] [DEPENDS ...] [INCLUDE_DIRS ...])
 #   packs a complete ROM set under the game description's file names into DIR:
 #   program and system ROMs as little-endian words padded to their sizes, the
 #   Z80 programs as flat binaries. Files not given are made empty (sprites,
 #   samples, fix) or filled by quorvel_romtool's defaults (system fix, zoom).
+#   MISSES names the set's own miss list (a --dump-misses file), which the
+#   recompiler reads whenever it translates the set.
 
 set(QUORVEL_INCLUDE_DIRS ${PROJECT_SOURCE_DIR}/demo/include)
 
@@ -83,7 +85,7 @@ endfunction()
 
 function(quorvel_romset)
   cmake_parse_arguments(ARG ""
-    "NAME;DIR;PROGRAM;BANKED;SYSTEM;SOUND;SYSTEM_SOUND;FIX;SYSTEM_FIX;ZOOM"
+    "NAME;DIR;PROGRAM;BANKED;SYSTEM;SOUND;SYSTEM_SOUND;FIX;SYSTEM_FIX;ZOOM;MISSES"
     "SPRITES;SAMPLES;DEPENDS;INCLUDE_DIRS" ${ARGN})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.work)
   set(dir ${ARG_DIR})
@@ -171,5 +173,6 @@ function(quorvel_romset)
   set_property(GLOBAL PROPERTY QUORVEL_ROMSET_DIR_${ARG_NAME} ${dir})
   set_property(GLOBAL PROPERTY QUORVEL_ROMSET_CODE_FILES_${ARG_NAME}
     ${dir}/417-p1.p1 ${dir}/417-sp2.sp2 ${dir}/sysrom-e2.bin)
+  set_property(GLOBAL PROPERTY QUORVEL_ROMSET_MISSES_${ARG_NAME} ${ARG_MISSES})
   set_property(GLOBAL APPEND PROPERTY QUORVEL_ROMSETS ${ARG_NAME})
 endfunction()

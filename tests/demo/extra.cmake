@@ -15,3 +15,19 @@ set_tests_properties(e2e.DemoSet PROPERTIES LABELS e2e TIMEOUT 300)
 # The unit tests of this folder run the tile tool on their own descriptions.
 target_compile_definitions(test_demo PRIVATE QUORVEL_TILEGEN="$<TARGET_FILE:quorvel_tilegen>")
 add_dependencies(test_demo quorvel_tilegen)
+
+# The demo set as quorvel's own routines translate it (with its miss list):
+# native share and verification over the scripted run that made the list.
+# Only when quorvel is built with the demo set's routines.
+if(quorvel_translated_romset STREQUAL "romset_demo" AND NOT QUORVEL_MISS_LIST)
+  add_executable(test_demo_native ${CMAKE_CURRENT_LIST_DIR}/e2e/native_share_test.cpp)
+  target_link_libraries(test_demo_native PRIVATE GTest::gtest GTest::gtest_main)
+  target_include_directories(test_demo_native PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(test_demo_native PRIVATE
+    QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    QUORVEL_PROGRAM="$<TARGET_FILE:quorvel>")
+  add_dependencies(test_demo_native quorvel romset_demo)
+  gtest_discover_tests(test_demo_native TEST_PREFIX e2e. PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
+else()
+  message(STATUS "test_demo_native: quorvel is not built with the demo set's own routines, not registered")
+endif()
