@@ -270,28 +270,42 @@ TEST_F(Analysis, FilesAreWrittenWithTheSortedTable) {
     std::filesystem::remove_all(dir);
 }
 
-// A STOP is never laid into a routine; one that got there anyway has no
-// printed form and must stop the printer, not vanish from the routine.
+// Instructions the printer has no form for must stop it, not vanish from
+// the routine: a STOP (never laid into a routine by the analysis) and a jump
+// whose operand record is not a memory operand.
 TEST_F(Analysis, AnInstructionWithoutAFormStopsThePrinterBeforeAnyFileIsWritten) {
-    code(0x001000, {RTS});
-    code(0x001100, {NOP, STOP, 0x2000});
-    analyse({0x001000, 0x001100});
-    ASSERT_EQ(t.routines.size(), 2u);
-    rec_routine& r = t.routines[1];  // printed after the first routine, into the second file
-    ASSERT_EQ(r.entries[0], 0x001100u);
-    rec_instr stop;
-    ASSERT_NE(recomp_decode(0x001102, &stop), 0);
-    r.index[stop.address] = (int)r.code.size();
-    r.code.push_back(stop);
+    struct unprintable {
+        uint16_t words[2];
+        void (*spoil)(rec_instr&);  // what turns the decoded record into one without a form
+        const char* error;
+    };
+    const unprintable cases[] = {
+        {{STOP, 0x2000}, [](rec_instr&) {}, "error: cannot translate the instruction at $001102: stop #$2000\n"},
+        {{JMP_A6, NOP}, [](rec_instr& ins) { ins.src.mode = EA_DREG; },
+         "error: cannot translate the instruction at $001102: jmp (a6)\n"},
+    };
+    for (const unprintable& c : cases) {
+        code(0x001000, {RTS});
+        code(0x001100, {NOP, c.words[0], c.words[1]});
+        analyse({0x001000, 0x001100});
+        ASSERT_EQ(t.routines.size(), 2u);
+        rec_routine& r = t.routines[1];  // printed after the first routine, into the second file
+        ASSERT_EQ(r.entries[0], 0x001100u);
+        rec_instr ins;
+        ASSERT_NE(recomp_decode(0x001102, &ins), 0);
+        c.spoil(ins);
+        r.code.resize(1);  // the NOP, then the instruction without a form
+        r.index = {{0x001100, 0}, {ins.address, 1}};
+        r.code.push_back(ins);
 
-    test_support::temp_dir dir("quorvel-recompiler-error");
-    ASSERT_FALSE(dir.path().empty());
-    rom_fingerprint fingerprint = {1, 0, 0x300000, 0};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(emit_write_translation(t, fingerprint, dir.path().c_str(), 2), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "error: cannot translate the instruction at $001102: stop #$2000\n");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // not even the routines printed before it
+        test_support::temp_dir dir("quorvel-recompiler-error");
+        ASSERT_FALSE(dir.path().empty());
+        rom_fingerprint fingerprint = {1, 0, 0x300000, 0};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(emit_write_translation(t, fingerprint, dir.path().c_str(), 2), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // not even the routines printed before it
+    }
 }
 
 TEST(MissList, LinesOfHexadecimalAddresses) {

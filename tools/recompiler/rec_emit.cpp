@@ -300,9 +300,9 @@ int emit_routine(const rec_routine& r, std::string* text) {
         emit_line(e, "{");
         e.indent += 4;
         e.temp = 0;
-        if (emit_instruction(e, ins) != 0) {
-            // Printing nothing would let the routine run on into the next
-            // instruction as if this one did not exist.
+        if (emit_instruction(e, ins) != 0 || e.unrenderable) {
+            // Printing nothing, or a made-up operand, would let the routine
+            // run on as if the instruction were another one.
             fprintf(stderr, "error: cannot translate the instruction at $%06X: %s\n", ins.address,
                     recomp_disassemble(ins.address).c_str());
             return -1;

@@ -15,6 +15,7 @@ struct emitter {
     int temp;                     // next temporary's number inside the instruction
     int pending_cycles;           // charges of instructions performed but not yet added
     int pending_instructions;
+    bool unrenderable;            // the instruction has an operand or operation with no printed form
 };
 
 // A line at the current indentation.
