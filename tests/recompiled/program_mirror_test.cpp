@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "bus/bus.h"
@@ -67,10 +68,10 @@ TEST(ProgramMirror, MapAndRecompilerImageReadTheSameBytes) {
         map_select_vectors(0);  // page 0 without the system vectors on top
         image_set(code_image{program.data(), c.program_size, system_rom.data()});
 
-        EXPECT_EQ(cpu_read8(c.address), expected) << std::hex << "map, size " << c.program_size << " at "
-                                                  << c.address;
-        EXPECT_EQ(image_read8(c.address), expected) << std::hex << "image, size " << c.program_size << " at "
-                                                    << c.address;
+        const std::pair<const char*, uint8_t (*)(uint32_t)> readers[] = {{"map", cpu_read8}, {"image", image_read8}};
+        for (const auto& [reader, read] : readers)
+            EXPECT_EQ(read(c.address), expected)
+                << std::hex << reader << ", region of $" << c.program_size << " bytes, at $" << c.address;
     }
 }
 
