@@ -71,7 +71,7 @@ static int parse_count(const char* text, long low, long high, long* out) {
 static int parse_arguments(int argc, char** argv, recompile_options* o) {
     *o = recompile_options{nullptr, nullptr, "sysrom-e2.bin", nullptr, nullptr, DEFAULT_FILE_COUNT,
                            DEFAULT_ROUTINE_LIMIT};
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i += 2) {  // every option takes a value
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) return -1;
@@ -86,7 +86,6 @@ static int parse_arguments(int argc, char** argv, recompile_options* o) {
         else if (strcmp(arg, "--routine-limit") == 0 && parse_count(value, 1, 1000000, &number) == 0)
             o->routine_limit = (uint32_t)number;
         else return -1;
-        i++;
     }
     if (!o->rom_dir || !o->out_dir) return -1;
     if (!o->bios_dir) o->bios_dir = o->rom_dir;
