@@ -7,7 +7,9 @@
 # quorvel_recompiled_routines(TARGET <object library> (ROMSET <our set's target> | ROM_DIR <dir>)
 #                             [BIOS_DIR <dir>] [MISSES <file>] [FILES <n>])
 #   runs the recompiler on a ROM set and compiles its output into an object
-#   library: link it in place of src/recompiled/entry_table_empty.cpp.
+#   library: link it in place of src/recompiled/entry_table_empty.cpp. Our own
+#   sets are translated with their own miss list (quorvel_romset's MISSES)
+#   unless MISSES names another.
 #
 # Cache variables for the `quorvel` program:
 #   QUORVEL_RECOMPILE_ROM_DIR a directory holding a ROM set to translate (yours);
@@ -17,7 +19,9 @@
 #                             given: a romset_* target; empty picks the demo set
 #                             when it exists, else the minimal set; NONE links
 #                             no routines (every run interpreted)
-#   QUORVEL_MISS_LIST         a --dump-misses file of an earlier run, fed back
+#   QUORVEL_MISS_LIST         a --dump-misses file of an earlier run, fed back;
+#                             empty: our set's own list (demo/demo/miss_list.txt
+#                             for the demo set), none for another set
 #   QUORVEL_ROUTINE_FILES     how many files the routines are spread over
 # Routines fit only the set they were made from: on any other, quorvel warns
 # and runs everything in the interpreter.
@@ -47,16 +51,27 @@ function(quorvel_recompiled_routines)
   set(depends quorvel_recompile)
   if(ARG_ROMSET)
     get_property(rom_dir GLOBAL PROPERTY QUORVEL_ROMSET_DIR_${ARG_ROMSET})
-    get_property(rom_stamp GLOBAL PROPERTY QUORVEL_ROMSET_STAMP_${ARG_ROMSET})
+    get_property(code_files GLOBAL PROPERTY QUORVEL_ROMSET_CODE_FILES_${ARG_ROMSET})
     if(NOT rom_dir)
       message(FATAL_ERROR "quorvel_recompiled_routines: no ROM set named ${ARG_ROMSET}")
     endif()
-    list(APPEND depends ${ARG_ROMSET} ${rom_stamp})
+    list(APPEND depends ${ARG_ROMSET} ${code_files})
+    if(NOT ARG_MISSES)
+      get_property(ARG_MISSES GLOBAL PROPERTY QUORVEL_ROMSET_MISSES_${ARG_ROMSET})
+    endif()
   else()
+    # Another set's files: rerun when the code it translates changes (the
+    # program region and the system ROM; the recompiler names any that is missing).
     set(rom_dir ${ARG_ROM_DIR})
-    # Another set's files: rerun when they change.
-    file(GLOB rom_files ${rom_dir}/*)
-    list(APPEND depends ${rom_files})
+    set(bios_dir ${ARG_ROM_DIR})
+    if(ARG_BIOS_DIR)
+      set(bios_dir ${ARG_BIOS_DIR})
+    endif()
+    foreach(file ${rom_dir}/417-p1.p1 ${rom_dir}/417-sp2.sp2 ${bios_dir}/sysrom-e2.bin)
+      if(EXISTS ${file})
+        list(APPEND depends ${file})
+      endif()
+    endforeach()
   endif()
   set(arguments --rom-path ${rom_dir} --out ${out} --files ${ARG_FILES})
   if(ARG_BIOS_DIR)
@@ -104,18 +119,24 @@ set(QUORVEL_RECOMPILE_ROM_DIR "" CACHE PATH "Directory of a ROM set to translate
 set(QUORVEL_RECOMPILE_BIOS_DIR "" CACHE PATH "Its system files, when not in the same directory")
 set(QUORVEL_RECOMPILE_ROMSET "" CACHE STRING
   "Our own ROM set (romset_* target) to translate for quorvel; empty: the demo set, else the minimal set; NONE: none")
-set(QUORVEL_MISS_LIST "" CACHE FILEPATH "A --dump-misses file of an earlier run for the recompiler")
+set(QUORVEL_MISS_LIST "" CACHE FILEPATH
+  "A --dump-misses file of an earlier run for the recompiler (empty: our set's own list, if it has one)")
 
+# quorvel_translated_romset: our own set that quorvel's routines come from, if any.
+set(quorvel_translated_romset "")
 if(QUORVEL_RECOMPILE_ROM_DIR)
   set(quorvel_translate_arguments ROM_DIR ${QUORVEL_RECOMPILE_ROM_DIR})
 elseif(QUORVEL_RECOMPILE_ROMSET STREQUAL "NONE")
   set(quorvel_translate_arguments "")
 elseif(QUORVEL_RECOMPILE_ROMSET)
-  set(quorvel_translate_arguments ROMSET ${QUORVEL_RECOMPILE_ROMSET})
+  set(quorvel_translated_romset ${QUORVEL_RECOMPILE_ROMSET})
 elseif(TARGET romset_demo)
-  set(quorvel_translate_arguments ROMSET romset_demo)
+  set(quorvel_translated_romset romset_demo)
 else()
-  set(quorvel_translate_arguments ROMSET romset_minimal)
+  set(quorvel_translated_romset romset_minimal)
+endif()
+if(quorvel_translated_romset)
+  set(quorvel_translate_arguments ROMSET ${quorvel_translated_romset})
 endif()
 if(quorvel_translate_arguments)
   if(QUORVEL_RECOMPILE_BIOS_DIR)

@@ -1,6 +1,8 @@
 # The demo set, the default set of `make run`: our own system ROM with its
 # font, chime and line/zoom table, and a small game with sprites, sound and
-# samples, all built from the sources and text pictures in this folder.
+# samples, all built from the sources and text pictures in this folder. The
+# recompiler translates it with miss_list.txt, the misses of the scripted run
+# miss_session.txt (docs/running.md).
 set(demo_game_dir ${CMAKE_CURRENT_LIST_DIR})
 set(demo_game_work ${PROJECT_BINARY_DIR}/demo/demo_assets)
 
@@ -39,5 +41,6 @@ quorvel_romset(NAME romset_demo DIR ${PROJECT_BINARY_DIR}/roms/demo
   SYSTEM_FIX ${demo_game_work}/sysglyph.bin
   SPRITES ${demo_game_work}/c1.bin ${demo_game_work}/c2.bin
   SAMPLES ${demo_game_work}/v1.bin ${demo_game_work}/v2.bin
+  MISSES ${demo_game_dir}/miss_list.txt
   DEPENDS ${demo_game_work}/samples.inc
   INCLUDE_DIRS ${demo_game_work} ${demo_game_dir})

@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
+#include "app/app.h"
 #include "bus/bus.h"
-
-constexpr uint32_t MAP_PAGE_SIZE = 0x10000;  // one page of the page tables: 64 KB
-constexpr int MAP_PAGE_COUNT = 256;          // pages of the 24-bit address space
 
 // --- memory map (memory_map.cpp) ---
 extern uint8_t work_ram[MAP_PAGE_SIZE];       // work RAM, mirrored through $100000-$1FFFFF
@@ -28,8 +26,8 @@ void bus_recorded_write16(uint32_t address, uint16_t value);
 void bus_recorded_write8(uint32_t address, uint8_t value);
 
 // --- I/O ports (io_ports.cpp, system_latch.cpp) ---
-extern uint8_t io_inputs[10];  // the frame's latched input record, active high
-extern int system_type;        // shown in bit 7 of $380000; start-up passes 1
+extern uint8_t io_inputs[INPUT_RECORD_SIZE];  // the frame's latched input record, active high
+extern int system_type;                       // shown in bit 7 of $380000; start-up passes 1
 
 // A byte write to an odd address of $3A0000-$3BFFFF.
 void io_system_latch_write(uint32_t address);

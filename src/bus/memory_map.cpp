@@ -7,13 +7,12 @@
 
 #include "bus/bus.h"
 #include "bus/bus_internal.h"
+#include "bus/program_mirror.h"
 
-constexpr uint64_t BANK_SIZE = 0x100000;      // one program bank; also the fixed program area
 constexpr uint32_t VECTOR_TABLE_BYTES = 128;  // reset SP/PC .. level-7 autovector: 32 longs
 constexpr uint32_t DEFAULT_BANK_FIRST = 0x2FFFF0;  // bank register block when none is configured
 constexpr uint32_t DEFAULT_BANK_LAST = 0x2FFFFF;
 constexpr uint32_t BANK_SELECT_MASK = 7;     // eight 1 MB banks
-constexpr uint8_t PADDING_BYTE = 0xFF;       // what a short last program page reads beyond its end
 
 // Pages of the map's regions, first and last.
 constexpr int PROGRAM_FIRST_PAGE = 0x00, PROGRAM_LAST_PAGE = 0x0F;
@@ -41,19 +40,11 @@ static uint8_t** write_table() { return recording ? saved_write_pages : cpu_stat
 // read table, so nothing writes through these.
 static uint8_t* rom_page(const uint8_t* bytes) { return const_cast<uint8_t*>(bytes); }
 
-// The fixed program area and its mirrors: the first megabyte of the region,
-// or all of a smaller region repeated.
-static uint8_t* fixed_program_page(int page) {
-    uint64_t mirror = program_size < BANK_SIZE ? program_size : BANK_SIZE;
-    return rom_page(program + ((uint64_t)page * MAP_PAGE_SIZE) % mirror);
-}
-
-// A region that does not end on a page boundary would let a page pointer run
-// past its end, so it is mapped from a copy padded to whole pages (at least one).
+// A region that does not end on a page boundary is mapped from a copy padded
+// to whole pages.
 static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
                                            uint64_t* mapped_size) {
-    uint64_t padded = (size + MAP_PAGE_SIZE - 1) / MAP_PAGE_SIZE * MAP_PAGE_SIZE;
-    if (padded == 0) padded = MAP_PAGE_SIZE;
+    uint64_t padded = map_program_mapped_size(size);
     *mapped_size = padded;
     if (padded == size) return region;
     uint8_t* copy = (uint8_t*)malloc(padded);
@@ -61,7 +52,7 @@ static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
         fprintf(stderr, "error: out of memory for the program region\n");
         exit(1);
     }
-    memset(copy, PADDING_BYTE, padded);
+    memset(copy, PROGRAM_PADDING_BYTE, padded);
     if (size) memcpy(copy, region, size);
     return copy;
 }
@@ -71,15 +62,8 @@ static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
 void map_remap_banked_pages() {
     uint8_t** table = read_table();
     for (int page = BANKED_FIRST_PAGE; page <= BANKED_LAST_PAGE; page++) {
-        if (program_size > BANK_SIZE) {
-            // Each page wraps by itself, so a banked part that is not a whole
-            // number of banks repeats inside a bank.
-            uint64_t inside =
-                cpu_state.bank_offset + (uint64_t)(page - BANKED_FIRST_PAGE) * MAP_PAGE_SIZE;
-            table[page] = rom_page(program + BANK_SIZE + inside % (program_size - BANK_SIZE));
-        } else {
-            table[page] = fixed_program_page(page - BANKED_FIRST_PAGE);
-        }
+        uint64_t inside = (uint64_t)(page - BANKED_FIRST_PAGE) * MAP_PAGE_SIZE;
+        table[page] = rom_page(program + map_window_offset(program_size, cpu_state.bank_offset, inside));
     }
 }
 
@@ -97,8 +81,8 @@ void map_bank_write(uint32_t address, uint16_t value) {
     uint32_t reg = map_configuration.bank_register;
     int accepted = reg ? (address == reg || address == reg + 1)
                        : (address >= DEFAULT_BANK_FIRST && address <= DEFAULT_BANK_LAST);
-    if (!accepted || program_size <= BANK_SIZE) return;
-    cpu_state.bank_offset = (uint32_t)((value & BANK_SELECT_MASK) * BANK_SIZE);
+    if (!accepted || program_size <= PROGRAM_BANK_BYTES) return;
+    cpu_state.bank_offset = (uint32_t)((value & BANK_SELECT_MASK) * PROGRAM_BANK_BYTES);
     map_remap_banked_pages();
 }
 
@@ -118,7 +102,8 @@ void map_init(const map_config* config) {
         reads[n] = nullptr;
         writes[n] = nullptr;
     }
-    for (int n = PROGRAM_FIRST_PAGE; n <= PROGRAM_LAST_PAGE; n++) reads[n] = fixed_program_page(n);
+    for (int n = PROGRAM_FIRST_PAGE; n <= PROGRAM_LAST_PAGE; n++)
+        reads[n] = rom_page(program + map_fixed_area_offset(program_size, (uint64_t)n * MAP_PAGE_SIZE));
     for (int n = WORK_RAM_FIRST_PAGE; n <= WORK_RAM_LAST_PAGE; n++) {
         reads[n] = work_ram;
         writes[n] = work_ram;

@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-// 256 host pointers, one per 64 KB page of the 24-bit address space; null sends
-// the access to the bus entry points.
-typedef uint8_t* page_table[256];
+#include "exec/m68k/m68k_semantics.h"
+
+constexpr uint32_t MAP_PAGE_SIZE = 0x10000;  // one page of the page tables: 64 KB
+constexpr int MAP_PAGE_COUNT = 256;          // pages of the 24-bit address space
+
+// A host pointer for each page of the 24-bit address space; null sends the
+// access to the bus entry points.
+typedef uint8_t* page_table[MAP_PAGE_COUNT];
 
 // Pending interrupt bits of cpu_state.pending_irq.
 constexpr uint8_t IRQ_VBLANK = 0x01;  // level 1
@@ -40,7 +45,7 @@ struct cpu_state_t {
 extern cpu_state_t cpu_state;
 
 // SR = T << 15 | S << 13 | mask << 8 | X << 4 | N << 3 | Z << 2 | V << 1 | C.
-uint16_t cpu_compose_sr();
+inline uint16_t cpu_compose_sr() { return m68k_compose_sr(cpu_state); }
 // 3 for the reset bit, else 2 for the timer, else 1 for vertical blank, else 0.
 int cpu_highest_pending_level();
 

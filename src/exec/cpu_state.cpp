@@ -7,21 +7,9 @@ constexpr uint32_t RESET_STACK_VECTOR = 0x000000;  // initial supervisor A7
 constexpr uint32_t RESET_PC_VECTOR = 0x000004;     // initial PC
 constexpr int64_t EXCEPTION_CYCLES = 34;           // charged on top of the raising instruction
 
-// SR bits.
-constexpr uint16_t SR_TRACE = 0x8000;
-constexpr uint16_t SR_SUPERVISOR = 0x2000;
-constexpr int SR_MASK_SHIFT = 8;
-constexpr uint16_t SR_MASK_BITS = 0x0700;
-
 cpu_state_t cpu_state;
 
 // --- SR ---
-
-uint16_t cpu_compose_sr() {
-    const cpu_state_t& s = cpu_state;
-    return (uint16_t)(s.flag_t << 15 | s.flag_s << 13 | s.int_mask << SR_MASK_SHIFT |
-                      s.flag_x << 4 | s.flag_n << 3 | s.flag_z << 2 | s.flag_v << 1 | s.flag_c);
-}
 
 int cpu_highest_pending_level() {
     uint8_t pending = cpu_state.pending_irq;
@@ -31,23 +19,7 @@ int cpu_highest_pending_level() {
     return 0;
 }
 
-void cpu_write_sr(uint16_t sr) {
-    uint8_t supervisor = (sr & SR_SUPERVISOR) ? 1 : 0;
-    if (supervisor != cpu_state.flag_s) {
-        // A7 is always the active stack pointer: swap in the other one.
-        uint32_t active = cpu_state.a[7];
-        cpu_state.a[7] = cpu_state.other_sp;
-        cpu_state.other_sp = active;
-        cpu_state.flag_s = supervisor;
-    }
-    cpu_state.flag_t = (sr & SR_TRACE) ? 1 : 0;
-    cpu_state.int_mask = (uint8_t)((sr & SR_MASK_BITS) >> SR_MASK_SHIFT);
-    cpu_state.flag_x = (sr >> 4) & 1;
-    cpu_state.flag_n = (sr >> 3) & 1;
-    cpu_state.flag_z = (sr >> 2) & 1;
-    cpu_state.flag_v = (sr >> 1) & 1;
-    cpu_state.flag_c = sr & 1;
-}
+void cpu_write_sr(uint16_t sr) { m68k_write_sr_exchanging(cpu_state, cpu_state.a[7], sr); }
 
 // --- long accesses: two word accesses, high word first, each with its own page ---
 
@@ -82,15 +54,8 @@ void cpu_reset() {
 
 void cpu_take_exception(uint32_t vector, uint32_t return_address) {
     uint16_t old_sr = cpu_compose_sr();
-    uint32_t sp;
-    if (cpu_state.flag_s) {
-        sp = cpu_state.a[7];
-    } else {
-        sp = cpu_state.other_sp;
-        cpu_state.other_sp = cpu_state.a[7];
-        cpu_state.flag_s = 1;
-    }
-    cpu_state.flag_t = 0;
+    m68k_enter_supervisor(cpu_state, cpu_state.a[7]);
+    uint32_t sp = cpu_state.a[7];
     // The word accessors make an odd stack pointer's frame even; A7 keeps its bit 0.
     cpu_state.a[7] = sp - 4;
     cpu_write16(sp - 4, (uint16_t)(return_address >> 16));

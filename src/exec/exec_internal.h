@@ -85,7 +85,6 @@ extern char mismatch_text[256];     // its description
 
 void exec_take_snapshot(cpu_snapshot* snapshot);
 void exec_restore_snapshot(const cpu_snapshot* snapshot);
-uint16_t exec_snapshot_sr(const cpu_snapshot* snapshot);
 
 void verify_report_mismatch(uint32_t entry_pc, uint64_t native_count, const cpu_snapshot* native,
                             const cpu_snapshot* interp, uint64_t stepped);

@@ -27,15 +27,7 @@ void exec_state_to_interp() {
 // kit's A7 already is the stack pointer of its S bit.
 void exec_state_from_interp() {
     interp_live = 0;
-    uint32_t sr = interp_get_reg(INTERP_REG_SR);
-    cpu_state.flag_t = (uint8_t)(sr >> 15 & 1);
-    cpu_state.flag_s = (uint8_t)(sr >> 13 & 1);
-    cpu_state.int_mask = (uint8_t)(sr >> 8 & 7);
-    cpu_state.flag_x = (uint8_t)(sr >> 4 & 1);
-    cpu_state.flag_n = (uint8_t)(sr >> 3 & 1);
-    cpu_state.flag_z = (uint8_t)(sr >> 2 & 1);
-    cpu_state.flag_v = (uint8_t)(sr >> 1 & 1);
-    cpu_state.flag_c = (uint8_t)(sr & 1);
+    m68k_split_sr(cpu_state, interp_get_reg(INTERP_REG_SR));
     for (int i = 0; i < 8; i++) cpu_state.d[i] = interp_get_reg(INTERP_REG_D0 + i);
     for (int i = 0; i < 8; i++) cpu_state.a[i] = interp_get_reg(INTERP_REG_A0 + i);
     cpu_state.other_sp = interp_get_reg(cpu_state.flag_s ? INTERP_REG_USP : INTERP_REG_SSP);

@@ -7,11 +7,9 @@
 #include "exec/exec.h"
 #include "exec/exec_internal.h"
 
-constexpr uint32_t PAGE_BYTES = 0x10000;
-
 // A readable page that is never in the tables: the fetch hint before the
 // first fetch, so that the hint is never null and never matches a null entry.
-static const uint8_t no_page[PAGE_BYTES] = {};
+static const uint8_t no_page[MAP_PAGE_SIZE] = {};
 
 int replay_active;
 const uint8_t* interp_fetch_page_hint = no_page;

@@ -8,7 +8,6 @@
 
 constexpr uint32_t PROFILE_HASH_MULTIPLIER = 2481;  // spreads nearby start addresses
 constexpr int PROFILE_LINES = 20;
-constexpr int DISASSEMBLY_BYTES = 128;
 
 profile_entry profile_table[PROFILE_ENTRIES];  // count 0 = free, whatever the start PC
 
@@ -39,7 +38,7 @@ void exec_print_profile() {
             }
         }
         if (!best) return;
-        char text[DISASSEMBLY_BYTES];
+        char text[INTERP_DISASSEMBLY_BYTES];
         text[0] = '\0';
         interp_disassemble(text, best->start_pc, INTERP_CPU_68000);
         fprintf(stderr, "[profile] %10llu interpreted from $%06X  %s\n", (unsigned long long)best->count,

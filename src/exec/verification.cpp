@@ -12,7 +12,6 @@
 #include "exec/m68k/m68k.h"
 
 constexpr int CELL_BYTES = 48;
-constexpr int DISASSEMBLY_BYTES = 128;
 
 uint64_t verify_blocks;      // blocks verified
 uint64_t verify_mismatches;  // blocks that mismatched
@@ -58,11 +57,6 @@ void exec_restore_snapshot(const cpu_snapshot* s) {
     cpu_state.flag_t = s->flag_t;
     cpu_state.int_mask = s->int_mask;
     cpu_state.stopped = s->stopped;
-}
-
-uint16_t exec_snapshot_sr(const cpu_snapshot* s) {
-    return (uint16_t)(s->flag_t << 15 | s->flag_s << 13 | s->int_mask << 8 | s->flag_x << 4 | s->flag_n << 3 |
-                      s->flag_z << 2 | s->flag_v << 1 | s->flag_c);
 }
 
 // T, stopped and the counters are left out: the kit and the routines need not
@@ -115,13 +109,13 @@ void verify_report_mismatch(uint32_t entry_pc, uint64_t native_instruction_count
     if (native->other_sp != interp->other_sp) {
         fprintf(stderr, "  other SP native %08X interp %08X\n", native->other_sp, interp->other_sp);
     }
-    uint16_t native_sr = exec_snapshot_sr(native);
-    uint16_t interp_sr = exec_snapshot_sr(interp);
+    uint16_t native_sr = m68k_compose_sr(*native);
+    uint16_t interp_sr = m68k_compose_sr(*interp);
     if (native_sr != interp_sr) fprintf(stderr, "  SR native %04X interp %04X (XNZVC)\n", native_sr, interp_sr);
     uint64_t first = stepped > (uint64_t)VERIFY_PC_RING ? stepped - VERIFY_PC_RING : 0;
     for (uint64_t i = first; i < stepped; i++) {
         uint32_t pc = pc_ring[i % VERIFY_PC_RING];
-        char text[DISASSEMBLY_BYTES];
+        char text[INTERP_DISASSEMBLY_BYTES];
         text[0] = '\0';
         interp_disassemble(text, pc, INTERP_CPU_68000);
         fprintf(stderr, "    %06X  %s\n", pc, text);

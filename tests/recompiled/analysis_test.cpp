@@ -13,6 +13,7 @@
 #include "app/app_internal.h"
 #include "exec/cpu.h"
 #include "recompiler.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -82,6 +83,12 @@ protected:
     }
 
     bool is_entry(uint32_t address) const { return t.entry_points.count(address) != 0; }
+
+    // The printed routine that has an entry point, "" when it cannot be printed.
+    std::string printed(uint32_t entry) const {
+        std::string text;
+        return emit_routine(*routine_with_entry(entry), &text) == 0 ? text : "";
+    }
 };
 
 }  // namespace
@@ -218,7 +225,7 @@ TEST_F(Analysis, PrintedForm) {
     for (uint32_t a = 0x002000; a < 0x002028; a += 4) code(a, {BSR_W, 0x00FE});
     code(0x002028, {RTS});
     analyse({0x001000, 0x002000});
-    std::string text = emit_routine(*routine_with_entry(0x001000));
+    std::string text = printed(0x001000);
     EXPECT_EQ(text.rfind("void rec_001000() {\n    const uint32_t entry = cpu_state.pc;\n"
                          "    if (entry == 0x001000u) goto L_001000;\n"
                          "    if (entry == 0x001006u) goto L_001006;\n"
@@ -231,7 +238,7 @@ TEST_F(Analysis, PrintedForm) {
     EXPECT_NE(text.find("mem_write32(cpu_state.a[7], 0x001006u);"), std::string::npos) << text;
 
     // Many entries are found by a tree of compares, never a computed jump.
-    std::string chain = emit_routine(*routine_with_entry(0x002000));
+    std::string chain = printed(0x002000);
     EXPECT_NE(chain.find("if (entry < 0x"), std::string::npos) << chain;
     EXPECT_EQ(chain.find("switch"), std::string::npos);
     EXPECT_EQ(chain.find("goto *"), std::string::npos);
@@ -261,6 +268,44 @@ TEST_F(Analysis, FilesAreWrittenWithTheSortedTable) {
     EXPECT_NE(text.find(".program_crc = 0x11111111u"), std::string::npos);
     EXPECT_EQ(emit_write_translation(t, fingerprint, (dir + "/missing").c_str(), 1), -1);
     std::filesystem::remove_all(dir);
+}
+
+// Instructions the printer has no form for must stop it, not vanish from
+// the routine: a STOP (never laid into a routine by the analysis) and a jump
+// whose operand record is not a memory operand.
+TEST_F(Analysis, AnInstructionWithoutAFormStopsThePrinterBeforeAnyFileIsWritten) {
+    struct unprintable {
+        uint16_t words[2];
+        void (*spoil)(rec_instr&);  // what turns the decoded record into one without a form
+        const char* error;
+    };
+    const unprintable cases[] = {
+        {{STOP, 0x2000}, [](rec_instr&) {}, "error: cannot translate the instruction at $001102: stop #$2000\n"},
+        {{JMP_A6, NOP}, [](rec_instr& ins) { ins.src.mode = EA_DREG; },
+         "error: cannot translate the instruction at $001102: jmp (a6)\n"},
+    };
+    for (const unprintable& c : cases) {
+        code(0x001000, {RTS});
+        code(0x001100, {NOP, c.words[0], c.words[1]});
+        analyse({0x001000, 0x001100});
+        ASSERT_EQ(t.routines.size(), 2u);
+        rec_routine& r = t.routines[1];  // printed after the first routine, into the second file
+        ASSERT_EQ(r.entries[0], 0x001100u);
+        rec_instr ins;
+        ASSERT_NE(recomp_decode(0x001102, &ins), 0);
+        c.spoil(ins);
+        r.code.resize(1);  // the NOP, then the instruction without a form
+        r.index = {{0x001100, 0}, {ins.address, 1}};
+        r.code.push_back(ins);
+
+        test_support::temp_dir dir("quorvel-recompiler-error");
+        ASSERT_FALSE(dir.path().empty());
+        rom_fingerprint fingerprint = {1, 0, 0x300000, 0};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(emit_write_translation(t, fingerprint, dir.path().c_str(), 2), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // not even the routines printed before it
+    }
 }
 
 TEST(MissList, LinesOfHexadecimalAddresses) {

@@ -40,15 +40,15 @@ set(RECOMPILED_FUZZ_SEQUENCES 3000 CACHE STRING "Random sequences in the recompi
 add_executable(quorvel_fuzz_romset ${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz_romset.cpp)
 target_link_libraries(quorvel_fuzz_romset PRIVATE m68k_kit)
 set(fuzz_dir ${PROJECT_BINARY_DIR}/roms/recompiled_fuzz)
-add_custom_command(OUTPUT ${fuzz_dir}/fuzz.stamp ${fuzz_dir}/fuzz.misses
+set(fuzz_code_files ${fuzz_dir}/417-p1.p1 ${fuzz_dir}/417-sp2.sp2 ${fuzz_dir}/sysrom-e2.bin)
+add_custom_command(OUTPUT ${fuzz_code_files} ${fuzz_dir}/fuzz.misses
   COMMAND ${CMAKE_COMMAND} -E make_directory ${fuzz_dir}
   COMMAND quorvel_fuzz_romset ${fuzz_dir} ${RECOMPILED_FUZZ_SEED} ${RECOMPILED_FUZZ_SEQUENCES}
-  COMMAND ${CMAKE_COMMAND} -E touch ${fuzz_dir}/fuzz.stamp
   DEPENDS quorvel_fuzz_romset
   COMMENT "Writing the recompiler's fuzz set" VERBATIM)
-add_custom_target(romset_recompiled_fuzz DEPENDS ${fuzz_dir}/fuzz.stamp)
+add_custom_target(romset_recompiled_fuzz DEPENDS ${fuzz_code_files} ${fuzz_dir}/fuzz.misses)
 set_property(GLOBAL PROPERTY QUORVEL_ROMSET_DIR_romset_recompiled_fuzz ${fuzz_dir})
-set_property(GLOBAL PROPERTY QUORVEL_ROMSET_STAMP_romset_recompiled_fuzz ${fuzz_dir}/fuzz.stamp)
+set_property(GLOBAL PROPERTY QUORVEL_ROMSET_CODE_FILES_romset_recompiled_fuzz ${fuzz_code_files})
 quorvel_recompiled_routines(TARGET recompiled_fuzz_routines ROMSET romset_recompiled_fuzz
   MISSES ${fuzz_dir}/fuzz.misses FILES 8)
 

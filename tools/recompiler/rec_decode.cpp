@@ -5,8 +5,6 @@
 #include "exec/m68k/m68k.h"
 #include "recompiler.h"
 
-constexpr int DISASSEMBLY_BYTES = 128;
-
 // --- extension words ---
 
 static uint32_t sign_extend16(uint32_t v) { return (uint32_t)(int32_t)(int16_t)v; }
@@ -136,7 +134,7 @@ int recomp_constant_target(const rec_instr& ins, uint32_t* target) {
 }
 
 std::string recomp_disassemble(uint32_t address) {
-    char text[DISASSEMBLY_BYTES];
+    char text[INTERP_DISASSEMBLY_BYTES];
     text[0] = '\0';
     interp_disassemble(text, address, INTERP_CPU_68000);
     return text;

@@ -15,6 +15,7 @@ struct emitter {
     int temp;                     // next temporary's number inside the instruction
     int pending_cycles;           // charges of instructions performed but not yet added
     int pending_instructions;
+    bool unrenderable;            // the instruction has an operand or operation with no printed form
 };
 
 // A line at the current indentation.
@@ -69,6 +70,10 @@ std::string emit_read_modify(emitter& e, const rec_operand& op, int size, rmw_si
 void emit_write_back(emitter& e, const rmw_site& site, int size, const std::string& value);
 
 // --- instructions ---
+
+// X, N, Z, V and C from the low five bits of a value: RTR, MOVE to CCR and the
+// immediates to CCR.
+void emit_split_ccr(emitter& e, const std::string& ccr);
 
 // The instruction's charge known at translation time: its base charge with
 // the additions of MOVEM registers and immediate shift counts.

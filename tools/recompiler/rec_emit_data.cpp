@@ -117,13 +117,7 @@ static void emit_move(emitter& e, const rec_instr& ins) {
         return;
     }
     if (in.dst_mode == EA_CCR) {  // MOVE <ea>,CCR: the five condition codes from the low bits
-        std::string v = emit_read_operand(e, ins.src, 2);
-        const char* s = v.c_str();
-        emit_line(e, "cpu_state.flag_x = (%s >> 4) & 1;", s);
-        emit_line(e, "cpu_state.flag_n = (%s >> 3) & 1;", s);
-        emit_line(e, "cpu_state.flag_z = (%s >> 2) & 1;", s);
-        emit_line(e, "cpu_state.flag_v = (%s >> 1) & 1;", s);
-        emit_line(e, "cpu_state.flag_c = %s & 1;", s);
+        emit_split_ccr(e, emit_read_operand(e, ins.src, 2));
         return;
     }
     if (in.dst_mode == EA_USP) {  // MOVE An,USP: the user stack pointer is A7 itself in user state
@@ -144,6 +138,12 @@ static void emit_move(emitter& e, const rec_instr& ins) {
     }
 }
 
+// The address of a MOVEM register's slot, offset bytes from the base.
+static ea_ref movem_slot(const ea_ref& base, int offset) {
+    if (base.constant) return ea_ref{true, base.value + (uint32_t)offset, emit_hex(base.value + (uint32_t)offset)};
+    return ea_ref{false, 0, emit_plus(base.expr, offset)};
+}
+
 static void emit_movem(emitter& e, const rec_instr& ins) {
     int size = ins.in.size;
     if (ins.src.mode == EA_REGLIST) {  // registers to memory
@@ -152,26 +152,23 @@ static void emit_movem(emitter& e, const rec_instr& ins) {
         if (ins.dst.mode == EA_PREDEC) {
             // Reversed mask: bit 0 is A7 ... bit 15 is D0, stored downwards;
             // An itself is stored with its value before the instruction.
-            std::string base = emit_temp(e, "b");
-            emit_line(e, "const uint32_t %s = %s;", base.c_str(), areg_name(ins.dst.reg));
+            ea_ref base{false, 0, emit_temp(e, "b")};
+            emit_line(e, "const uint32_t %s = %s;", base.expr.c_str(), areg_name(ins.dst.reg));
             int k = 0;
             for (int i = 0; i < 16; i++) {
                 if (!(mask & (1u << i))) continue;
                 k++;
-                ea_ref at{false, 0, emit_plus(base, -k * size)};
+                ea_ref at = movem_slot(base, -k * size);
                 if (size == 4) emit_write_long_low_first(e, at, movem_register(15 - i));
                 else emit_write_memory(e, at, 2, movem_register(15 - i));
             }
-            emit_line(e, "%s = %s;", areg_name(ins.dst.reg), emit_plus(base, -count * size).c_str());
+            emit_line(e, "%s = %s;", areg_name(ins.dst.reg), movem_slot(base, -count * size).expr.c_str());
         } else {
             ea_ref base = emit_operand_address(e, ins.dst, size);
             int k = 0;
             for (int i = 0; i < 16; i++) {
                 if (!(mask & (1u << i))) continue;
-                ea_ref at = base.constant ? ea_ref{true, base.value + (uint32_t)(k * size),
-                                                   emit_hex(base.value + (uint32_t)(k * size))}
-                                          : ea_ref{false, 0, emit_plus(base.expr, k * size)};
-                emit_write_memory(e, at, size, movem_register(i));
+                emit_write_memory(e, movem_slot(base, k * size), size, movem_register(i));
                 k++;
             }
         }
@@ -191,16 +188,13 @@ static void emit_movem(emitter& e, const rec_instr& ins) {
     int k = 0;
     for (int i = 0; i < 16; i++) {
         if (!(mask & (1u << i))) continue;
-        ea_ref at = base.constant ? ea_ref{true, base.value + (uint32_t)(k * size),
-                                           emit_hex(base.value + (uint32_t)(k * size))}
-                                  : ea_ref{false, 0, emit_plus(base.expr, k * size)};
-        std::string v = emit_read_memory(e, at, size);
+        std::string v = emit_read_memory(e, movem_slot(base, k * size), size);
         if (size == 4) emit_line(e, "%s = %s;", movem_register(i), v.c_str());
         else emit_line(e, "%s = m68k_sign_extend<2>(%s);", movem_register(i), v.c_str());
         k++;
     }
     if (ins.src.mode == EA_POSTINC)  // replaces a value loaded into An itself
-        emit_line(e, "%s = %s;", areg_name(ins.src.reg), emit_plus(base.expr, count * size).c_str());
+        emit_line(e, "%s = %s;", areg_name(ins.src.reg), movem_slot(base, count * size).expr.c_str());
 }
 
 // MOVEP: every other byte, highest byte first.
@@ -287,14 +281,9 @@ static void emit_immediate(emitter& e, const rec_instr& ins) {
     int op = base_operation(ins.in.op), size = ins.in.size;
     if (ins.dst.mode == EA_CCR) {  // ANDI, ORI, EORI to CCR: the five condition codes only
         const char* how = op == OP_AND ? "&" : op == OP_OR ? "|" : "^";
-        emit_line(e, "const uint32_t ccr = (uint32_t)(cpu_state.flag_x << 4 | cpu_state.flag_n << 3 | "
-                     "cpu_state.flag_z << 2 | cpu_state.flag_v << 1 | cpu_state.flag_c) %s 0x%02Xu;",
-                  how, ins.src.value & 0xFF);
-        emit_line(e, "cpu_state.flag_x = (ccr >> 4) & 1;");
-        emit_line(e, "cpu_state.flag_n = (ccr >> 3) & 1;");
-        emit_line(e, "cpu_state.flag_z = (ccr >> 2) & 1;");
-        emit_line(e, "cpu_state.flag_v = (ccr >> 1) & 1;");
-        emit_line(e, "cpu_state.flag_c = ccr & 1;");
+        char ccr[64];
+        snprintf(ccr, sizeof ccr, "(m68k_compose_ccr(cpu_state) %s 0x%02Xu)", how, ins.src.value & 0xFF);
+        emit_split_ccr(e, ccr);
         return;
     }
     std::string s = emit_read_operand(e, ins.src, size);
@@ -564,6 +553,10 @@ static void emit_nbcd(emitter& e, const rec_instr& ins) {
 }
 
 // --- public ---
+
+void emit_split_ccr(emitter& e, const std::string& ccr) {
+    emit_line(e, "m68k_split_ccr(cpu_state, %s);", ccr.c_str());
+}
 
 int emit_data_instruction(emitter& e, const rec_instr& ins) {
     switch (ins.in.op) {

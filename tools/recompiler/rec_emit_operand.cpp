@@ -120,8 +120,9 @@ ea_ref emit_operand_address(emitter& e, const rec_operand& op, int size) {
         break;
     case EA_ABSW: case EA_ABSL: case EA_PCDISP:
         return constant_address(op.value);
-    default:
-        t = "0u";  // not a memory operand; never printed for one
+    default:  // not a memory operand: the instruction cannot be printed
+        e.unrenderable = true;
+        t = "0u";
         break;
     }
     return ea_ref{false, 0, t};

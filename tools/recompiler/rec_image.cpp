@@ -1,22 +1,20 @@
 // The code image of a ROM set as the 68000 sees it with bank 0 selected:
 // the program ROM's fixed megabyte, the banked window, and the first copy of
-// the system ROM. Bytes beyond the end of a short program region read $FF, as
-// the memory map pads its last page.
+// the system ROM. The program region is read through the memory map's own
+// mirror and padding rules, so the image holds exactly what the game runs on.
+#include "bus/program_mirror.h"
 #include "recompiler.h"
 
-constexpr uint64_t BANK_BYTES = 0x100000;    // one bank, also the fixed program area
-constexpr uint64_t PAGE_BYTES = 0x10000;     // the memory map's page
-constexpr uint8_t PADDING_BYTE = 0xFF;       // what a short region reads beyond its end
+constexpr uint8_t OUTSIDE_BYTE = 0xFF;  // read outside the three regions, which are never translated
 
 static code_image current;     // the ROM set being translated
-static uint64_t padded_size;   // program region size rounded up to whole pages, at least one
+static uint64_t mapped_size;   // the program region's size as the memory map maps it
 
 // --- public ---
 
 void image_set(const code_image& image) {
     current = image;
-    padded_size = (image.program_size + PAGE_BYTES - 1) / PAGE_BYTES * PAGE_BYTES;
-    if (padded_size == 0) padded_size = PAGE_BYTES;
+    mapped_size = map_program_mapped_size(image.program_size);
 }
 
 int image_region(uint32_t address) {
@@ -31,28 +29,17 @@ int image_contains(uint32_t address, uint32_t bytes) {
     return region != REGION_NONE && bytes > 0 && image_region(address + bytes - 1) == region;
 }
 
-// The program region's byte at an offset of the padded region.
+// The program region's byte at an offset of the mapped region.
 static uint8_t program_byte(uint64_t offset) {
-    return offset < current.program_size ? current.program[offset] : PADDING_BYTE;
+    return offset < current.program_size ? current.program[offset] : PROGRAM_PADDING_BYTE;
 }
 
 uint8_t image_read8(uint32_t address) {
     switch (image_region(address)) {
-    case REGION_PROGRAM: {
-        // A region shorter than a megabyte repeats through the fixed area.
-        uint64_t mirror = padded_size < BANK_BYTES ? padded_size : BANK_BYTES;
-        return program_byte(address % mirror);
-    }
-    case REGION_WINDOW: {
-        uint64_t inside = address - WINDOW_FIRST;
-        if (padded_size > BANK_BYTES) return program_byte(BANK_BYTES + inside % (padded_size - BANK_BYTES));
-        uint64_t mirror = padded_size;
-        return program_byte(inside % mirror);
-    }
-    case REGION_SYSTEM:
-        return current.system_rom[address - SYSTEM_ROM_FIRST];
-    default:
-        return PADDING_BYTE;
+    case REGION_PROGRAM: return program_byte(map_fixed_area_offset(mapped_size, address - PROGRAM_ROM_FIRST));
+    case REGION_WINDOW: return program_byte(map_window_offset(mapped_size, 0, address - WINDOW_FIRST));
+    case REGION_SYSTEM: return current.system_rom[address - SYSTEM_ROM_FIRST];
+    default: return OUTSIDE_BYTE;
     }
 }
 

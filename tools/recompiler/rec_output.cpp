@@ -86,23 +86,31 @@ static std::string entry_table_text(const translation& t, const rom_fingerprint&
 
 int emit_write_translation(const translation& t, const rom_fingerprint& fingerprint, const char* directory,
                       int file_count) {
+    // Every file is printed before any is written, so that a routine the
+    // printer fails on leaves no mix of new and old files behind.
     // Contiguous runs of routines, each file taking its share of the instructions.
+    std::vector<std::string> files((size_t)file_count);
     uint64_t total = t.instruction_count ? t.instruction_count : 1;
     size_t next = 0;
     uint64_t done = 0;
     for (int f = 0; f < file_count; f++) {
-        std::string text = GENERATED_NOTE;
+        std::string& text = files[(size_t)f];
+        text = GENERATED_NOTE;
         text += "#include \"recompiled/rec_runtime.h\"\n";
         uint64_t share_end = total * (uint64_t)(f + 1) / (uint64_t)file_count;
         while (next < t.routines.size() && (done < share_end || f == file_count - 1)) {
+            std::string routine;
+            if (emit_routine(t.routines[next], &routine) != 0) return -1;
             text += "\n";
-            text += emit_routine(t.routines[next]);
+            text += routine;
             done += t.routines[next].code.size();
             next++;
         }
+    }
+    for (int f = 0; f < file_count; f++) {
         char name[32];
         snprintf(name, sizeof name, "routines_%02d.cpp", f);
-        if (write_if_changed(directory, name, text) != 0) return -1;
+        if (write_if_changed(directory, name, files[(size_t)f]) != 0) return -1;
     }
     return write_if_changed(directory, "entry_table.cpp", entry_table_text(t, fingerprint));
 }

@@ -125,11 +125,12 @@ int recomp_entry_candidate(uint32_t address);
 // Lays the code reachable from the roots out into routines.
 void recomp_analyse(const std::vector<uint32_t>& roots, const analysis_options& options, translation* out);
 
-// --- printing (rec_emit.cpp, rec_emit_data.cpp, rec_output.cpp) ---
+// --- printing (rec_emit_routine.cpp, rec_emit_data.cpp, rec_emit_operand.cpp, rec_output.cpp) ---
 
-// The C++ of one routine.
-std::string emit_routine(const rec_routine& routine);
+// The C++ of one routine; 0, or -1 after an "error: " line naming an
+// instruction the printer has no form for.
+int emit_routine(const rec_routine& routine, std::string* text);
 // Writes the routine files and entry_table.cpp into a directory; 0, or -1
-// after an "error: " line.
+// after an "error: " line. Nothing is written unless every routine printed.
 int emit_write_translation(const translation& t, const rom_fingerprint& fingerprint, const char* directory,
                       int file_count);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 constexpr int INTERP_CPU_68000 = 1;
+constexpr int INTERP_DISASSEMBLY_BYTES = 128;  // a buffer of interp_disassemble, the NUL included
 
 // Register numbers of interp_set_reg and interp_get_reg.
 enum {

@@ -123,23 +123,19 @@ static m68k_step exec_quick(const m68k_exec_entry& e, uint32_t pc) {
 template <int OP>
 static m68k_step exec_immediate_to_ccr(const m68k_exec_entry&, uint32_t pc) {
     uint32_t imm = m68k_fetch16(pc) & 0xFF;
-    uint32_t ccr = (uint32_t)(m68k.flag_x << 4 | m68k.flag_n << 3 | m68k.flag_z << 2 | m68k.flag_v << 1 | m68k.flag_c);
+    uint32_t ccr = m68k_compose_ccr(m68k);
     if constexpr (OP == OP_AND) ccr &= imm;
     else if constexpr (OP == OP_OR) ccr |= imm;
     else ccr ^= imm;
-    m68k.flag_x = (ccr >> 4) & 1;
-    m68k.flag_n = (ccr >> 3) & 1;
-    m68k.flag_z = (ccr >> 2) & 1;
-    m68k.flag_v = (ccr >> 1) & 1;
-    m68k.flag_c = ccr & 1;
+    m68k_split_ccr(m68k, ccr);
     return m68k_next(pc);
 }
 
 template <int OP>
 static m68k_step exec_immediate_to_sr(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return m68k_instruction_exception(e, VECTOR_PRIVILEGE, pc - 2, CYCLES_EXCEPTION);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     uint32_t imm = m68k_fetch16(pc);
-    uint32_t sr = m68k_compose_sr();
+    uint32_t sr = m68k_compose_sr(m68k);
     if constexpr (OP == OP_AND) sr &= imm;
     else if constexpr (OP == OP_OR) sr |= imm;
     else sr ^= imm;

@@ -99,22 +99,13 @@ static m68k_step exec_rtr(const m68k_exec_entry&, uint32_t) {
     uint32_t ccr = m68k_read<2>(m68k.r[15]);
     m68k.r[15] += 2;
     uint32_t pc = pop32();
-    m68k.flag_x = (ccr >> 4) & 1;
-    m68k.flag_n = (ccr >> 3) & 1;
-    m68k.flag_z = (ccr >> 2) & 1;
-    m68k.flag_v = (ccr >> 1) & 1;
-    m68k.flag_c = ccr & 1;
+    m68k_split_ccr(m68k, ccr);
     return m68k_next(pc);
-}
-
-// A privileged instruction in user state: vector 8 with its own address.
-static m68k_step privilege_violation(const m68k_exec_entry& e, uint32_t pc) {
-    return m68k_instruction_exception(e, VECTOR_PRIVILEGE, pc - 2, CYCLES_EXCEPTION);
 }
 
 // Both words come from the stack that is active before the SR is written.
 static m68k_step exec_rte(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return privilege_violation(e, pc);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     uint32_t sr = m68k_read<2>(m68k.r[15]);
     m68k.r[15] += 2;
     uint32_t target = pop32();
@@ -137,7 +128,7 @@ static m68k_step exec_nop(const m68k_exec_entry&, uint32_t pc) { return m68k_nex
 // STOP loads the SR and waits; an interrupt the new mask lets through is
 // taken at once, otherwise the execute ends here.
 static m68k_step exec_stop(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return privilege_violation(e, pc);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     uint16_t sr = (uint16_t)m68k_fetch16(pc);
     m68k.stopped = 1;
     m68k_step step = m68k_write_sr(sr, pc);
@@ -148,7 +139,7 @@ static m68k_step exec_stop(const m68k_exec_entry& e, uint32_t pc) {
 // RESET drives the reset line of the other chips; nothing outside the kit
 // listens to it here.
 static m68k_step exec_reset(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return privilege_violation(e, pc);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     return m68k_next(pc);
 }
 

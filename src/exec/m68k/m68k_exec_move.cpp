@@ -73,44 +73,33 @@ static m68k_step exec_moveq(const m68k_exec_entry& e, uint32_t pc) {
 
 // --- status register, condition codes and the user stack pointer ---
 
-// A privileged instruction in user state: vector 8 with the instruction's
-// own address (pc is still the address after the opcode word).
-static m68k_step privilege_violation(const m68k_exec_entry& e, uint32_t pc) {
-    return m68k_instruction_exception(e, VECTOR_PRIVILEGE, pc - 2, CYCLES_EXCEPTION);
-}
-
 template <int SM>
 static m68k_step exec_move_to_sr(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return privilege_violation(e, pc);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     uint16_t sr = (uint16_t)m68k_read_ea<SM, 2>(e.src_reg, pc);
     return m68k_write_sr(sr, pc);
 }
 
 template <int SM>
 static m68k_step exec_move_to_ccr(const m68k_exec_entry& e, uint32_t pc) {
-    uint32_t v = m68k_read_ea<SM, 2>(e.src_reg, pc);
-    m68k.flag_x = (v >> 4) & 1;
-    m68k.flag_n = (v >> 3) & 1;
-    m68k.flag_z = (v >> 2) & 1;
-    m68k.flag_v = (v >> 1) & 1;
-    m68k.flag_c = v & 1;
+    m68k_split_ccr(m68k, m68k_read_ea<SM, 2>(e.src_reg, pc));
     return m68k_next(pc);
 }
 
 template <int DM>
 static m68k_step exec_move_from_sr(const m68k_exec_entry& e, uint32_t pc) {
-    m68k_write_ea<DM, 2>(e.dst_reg, pc, m68k_compose_sr());
+    m68k_write_ea<DM, 2>(e.dst_reg, pc, m68k_compose_sr(m68k));
     return m68k_next(pc);
 }
 
 static m68k_step exec_move_to_usp(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return privilege_violation(e, pc);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     m68k.other_sp = m68k.r[8 + e.src_reg];
     return m68k_next(pc);
 }
 
 static m68k_step exec_move_from_usp(const m68k_exec_entry& e, uint32_t pc) {
-    if (!m68k.flag_s) return privilege_violation(e, pc);
+    if (!m68k.flag_s) return m68k_privilege_violation(e, pc);
     m68k.r[8 + e.dst_reg] = m68k.other_sp;
     return m68k_next(pc);
 }

@@ -87,7 +87,6 @@ constexpr int CYCLES_DBCC_BRANCH_SAVING = 2;
 
 // --- shared operations of the kit (m68k_interp.cpp) ---
 
-uint16_t m68k_compose_sr();
 // An SR write made by an instruction whose next address is `pc`: moves the
 // stack pointers when S changes, then takes an interrupt that the new mask
 // lets through (continuing at its handler, 44 cycles more).
@@ -99,6 +98,11 @@ uint16_t m68k_compose_sr();
 // and the exception's own cost charged instead.
 [[gnu::noinline, gnu::cold]] m68k_step m68k_instruction_exception(const m68k_exec_entry& e, int vector,
                                                                   uint32_t pushed_pc, int cost);
+// A privileged instruction in user state: vector 8 with the instruction's own
+// address (pc is still the address after the opcode word).
+inline m68k_step m68k_privilege_violation(const m68k_exec_entry& e, uint32_t pc) {
+    return m68k_instruction_exception(e, VECTOR_PRIVILEGE, pc - 2, CYCLES_EXCEPTION);
+}
 // Ends the running execute after the current instruction.
 void m68k_end_slice();
 

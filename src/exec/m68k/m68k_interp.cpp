@@ -14,36 +14,11 @@ m68k_registers m68k;                          // the kit's processor state
 static m68k_exec_entry exec_table[65536];
 static bool exec_table_built;                 // interp_init has filled the table
 
-// --- status register ---
-
-uint16_t m68k_compose_sr() {
-    return (uint16_t)(m68k.flag_t << 15 | m68k.flag_s << 13 | m68k.int_mask << 8 | m68k.flag_x << 4 |
-                      m68k.flag_n << 3 | m68k.flag_z << 2 | m68k.flag_v << 1 | m68k.flag_c);
-}
-
-// Sets T, S, mask and flags from an SR value; no stack pointer moves.
-static void split_sr(uint16_t sr) {
-    m68k.flag_t = (sr >> 15) & 1;
-    m68k.flag_s = (sr >> 13) & 1;
-    m68k.int_mask = (sr >> 8) & 7;
-    m68k.flag_x = (sr >> 4) & 1;
-    m68k.flag_n = (sr >> 3) & 1;
-    m68k.flag_z = (sr >> 2) & 1;
-    m68k.flag_v = (sr >> 1) & 1;
-    m68k.flag_c = sr & 1;
-}
-
 // --- exceptions and interrupts ---
 
 uint32_t m68k_exception(int vector, uint32_t pushed_pc) {
-    uint16_t old = m68k_compose_sr();
-    if (!m68k.flag_s) {
-        uint32_t usp = m68k.r[15];
-        m68k.r[15] = m68k.other_sp;
-        m68k.other_sp = usp;
-        m68k.flag_s = 1;
-    }
-    m68k.flag_t = 0;
+    uint16_t old = m68k_compose_sr(m68k);
+    m68k_enter_supervisor(m68k, m68k.r[15]);
     // Same order as the system's own exception entry: the PC (high word,
     // then low word), then the SR, then the vector.
     m68k.r[15] -= 4;
@@ -70,13 +45,7 @@ static bool check_interrupt(uint32_t pc) {
 }
 
 m68k_step m68k_write_sr(uint16_t sr, uint32_t pc) {
-    uint8_t s = (sr >> 13) & 1;
-    if (s != m68k.flag_s) {
-        uint32_t sp = m68k.r[15];
-        m68k.r[15] = m68k.other_sp;
-        m68k.other_sp = sp;
-    }
-    split_sr(sr);
+    m68k_write_sr_exchanging(m68k, m68k.r[15], sr);
     if (check_interrupt(pc)) return m68k_next(m68k.pc, CYCLES_INTERRUPT);
     return m68k_next(pc);
 }
@@ -149,7 +118,7 @@ void interp_set_cpu_type(int) {
 void interp_set_reg(int reg, uint32_t value) {
     switch (reg) {
     case INTERP_REG_PC: m68k.pc = value; break;
-    case INTERP_REG_SR: split_sr((uint16_t)value); break;
+    case INTERP_REG_SR: m68k_split_sr(m68k, value); break;
     case INTERP_REG_USP:  // A7 itself in user state
         if (m68k.flag_s) m68k.other_sp = value;
         else m68k.r[15] = value;
@@ -167,7 +136,7 @@ void interp_set_reg(int reg, uint32_t value) {
 uint32_t interp_get_reg(int reg) {
     switch (reg) {
     case INTERP_REG_PC: return m68k.pc;
-    case INTERP_REG_SR: return m68k_compose_sr();
+    case INTERP_REG_SR: return m68k_compose_sr(m68k);
     case INTERP_REG_USP: return m68k.flag_s ? m68k.other_sp : m68k.r[15];
     case INTERP_REG_SSP: return m68k.flag_s ? m68k.r[15] : m68k.other_sp;
     default:

@@ -1,7 +1,8 @@
-// Results and condition codes of the 68000's data instructions, written once
-// over any record that has the flag bytes flag_x, flag_n, flag_z, flag_v and
-// flag_c (each 0 or 1): the interpreter kit uses them on its own registers,
-// recompiled routines on cpu_state. SIZE is the operand size in bytes (1, 2
+// Results and condition codes of the 68000's data instructions, and the
+// status register's composition and split, written once over any record that
+// has the flag bytes flag_x, flag_n, flag_z, flag_v and flag_c (each 0 or 1):
+// the interpreter kit uses them on its own registers, recompiled routines and
+// the execution core on cpu_state. SIZE is the operand size in bytes (1, 2
 // or 4); operands are taken modulo the size. The flags the 68000 leaves
 // undefined are fixed here, and both users follow these rules bit for bit.
 #pragma once
@@ -428,6 +429,70 @@ inline int m68k_nbcd(F& f, uint8_t dst, uint8_t* res) {
     if (*res) f.flag_z = 0;
     f.flag_x = f.flag_c = 1;
     return 1;
+}
+
+// --- status register and condition-code register ---
+// Over any record that also has flag_s, flag_t, int_mask and other_sp: the
+// kit's registers, cpu_state and the verification snapshots.
+
+// SR = T << 15 | S << 13 | mask << 8 | X << 4 | N << 3 | Z << 2 | V << 1 | C;
+// bits 14, 12, 11 and 7-5 read 0.
+template <class F>
+inline uint16_t m68k_compose_sr(const F& f) {
+    return (uint16_t)(f.flag_t << 15 | f.flag_s << 13 | f.int_mask << 8 | f.flag_x << 4 | f.flag_n << 3 |
+                      f.flag_z << 2 | f.flag_v << 1 | f.flag_c);
+}
+
+// The CCR: the SR's low five bits.
+template <class F>
+inline uint8_t m68k_compose_ccr(const F& f) {
+    return (uint8_t)(f.flag_x << 4 | f.flag_n << 3 | f.flag_z << 2 | f.flag_v << 1 | f.flag_c);
+}
+
+// X, N, Z, V and C from bits 4-0; the other bits are ignored.
+template <class F>
+inline void m68k_split_ccr(F& f, uint32_t ccr) {
+    f.flag_x = (ccr >> 4) & 1;
+    f.flag_n = (ccr >> 3) & 1;
+    f.flag_z = (ccr >> 2) & 1;
+    f.flag_v = (ccr >> 1) & 1;
+    f.flag_c = ccr & 1;
+}
+
+// T, S, the mask and the condition codes from an SR value, moving no stack
+// pointer (a copy of state whose A7 already belongs to the new S).
+template <class F>
+inline void m68k_split_sr(F& f, uint32_t sr) {
+    f.flag_t = (sr >> 15) & 1;
+    f.flag_s = (sr >> 13) & 1;
+    f.int_mask = (sr >> 8) & 7;
+    m68k_split_ccr(f, sr);
+}
+
+// An SR write: A7 is always the active stack pointer, so a change of S
+// exchanges it with the other one before the split.
+template <class F>
+inline void m68k_write_sr_exchanging(F& f, uint32_t& a7, uint16_t sr) {
+    uint8_t s = (sr >> 13) & 1;
+    if (s != f.flag_s) {
+        uint32_t active = a7;
+        a7 = f.other_sp;
+        f.other_sp = active;
+    }
+    m68k_split_sr(f, sr);
+}
+
+// Exception entry's change of state: supervisor state (the supervisor stack
+// pointer becomes A7) and the trace bit cleared.
+template <class F>
+inline void m68k_enter_supervisor(F& f, uint32_t& a7) {
+    if (!f.flag_s) {
+        uint32_t user = a7;
+        a7 = f.other_sp;
+        f.other_sp = user;
+        f.flag_s = 1;
+    }
+    f.flag_t = 0;
 }
 
 // --- condition tests of Bcc, Scc and DBcc ---

@@ -139,11 +139,7 @@ static void emit_return(emitter& e, const rec_instr& ins) {
         emit_line(e, "cpu_state.a[7] += 2;");
         emit_line(e, "const uint32_t target = mem_read32(cpu_state.a[7]);");
         emit_line(e, "cpu_state.a[7] += 4;");
-        emit_line(e, "cpu_state.flag_x = (ccr >> 4) & 1;");
-        emit_line(e, "cpu_state.flag_n = (ccr >> 3) & 1;");
-        emit_line(e, "cpu_state.flag_z = (ccr >> 2) & 1;");
-        emit_line(e, "cpu_state.flag_v = (ccr >> 1) & 1;");
-        emit_line(e, "cpu_state.flag_c = ccr & 1;");
+        emit_split_ccr(e, "ccr");
         emit_line(e, "cpu_state.pc = target;");
         break;
     default:  // RTE: both words from the stack that is current before the SR write
@@ -185,15 +181,16 @@ static void emit_trap(emitter& e, const rec_instr& ins) {
 
 // --- one instruction ---
 
-static void emit_instruction(emitter& e, const rec_instr& ins) {
+// 0, or -1 when the instruction is one the printer has no form for.
+static int emit_instruction(emitter& e, const rec_instr& ins) {
     int flow = recomp_flow(ins);
     if (flow == FLOW_BRANCH) {
         emit_bcc(e, ins);
-        return;
+        return 0;
     }
     if (flow == FLOW_DBCC) {
         emit_dbcc(e, ins);
-        return;
+        return 0;
     }
     emit_charge(e, emit_instruction_charge(ins));
     if (emit_touches_outside(ins)) emit_flush_charges(e);
@@ -202,19 +199,19 @@ static void emit_instruction(emitter& e, const rec_instr& ins) {
         uint32_t target;
         recomp_constant_target(ins, &target);
         emit_transfer(e, ins.address, target);
-        return;
+        return 0;
     }
-    case FLOW_CALL: emit_call(e, ins); return;
+    case FLOW_CALL: emit_call(e, ins); return 0;
     case FLOW_JUMP: {
         ea_ref target = emit_operand_address(e, ins.src, 4);
         emit_line(e, "cpu_state.pc = %s;", target.expr.c_str());
         emit_line(e, "return;");
-        return;
+        return 0;
     }
-    case FLOW_RETURN: emit_return(e, ins); return;
-    case FLOW_SR_WRITE: emit_sr_write(e, ins); return;
-    case FLOW_TRAP: emit_trap(e, ins); return;
-    default: emit_data_instruction(e, ins); return;
+    case FLOW_RETURN: emit_return(e, ins); return 0;
+    case FLOW_SR_WRITE: emit_sr_write(e, ins); return 0;
+    case FLOW_TRAP: emit_trap(e, ins); return 0;
+    default: return emit_data_instruction(e, ins) ? 0 : -1;
     }
 }
 
@@ -252,7 +249,7 @@ static void emit_entry_tree(emitter& e, const std::vector<uint32_t>& entries, si
 
 // --- public ---
 
-std::string emit_routine(const rec_routine& r) {
+int emit_routine(const rec_routine& r, std::string* text) {
     emitter e{};
     e.routine = &r;
     e.indent = 4;
@@ -303,7 +300,13 @@ std::string emit_routine(const rec_routine& r) {
         emit_line(e, "{");
         e.indent += 4;
         e.temp = 0;
-        emit_instruction(e, ins);
+        if (emit_instruction(e, ins) != 0 || e.unrenderable) {
+            // Printing nothing, or a made-up operand, would let the routine
+            // run on as if the instruction were another one.
+            fprintf(stderr, "error: cannot translate the instruction at $%06X: %s\n", ins.address,
+                    recomp_disassemble(ins.address).c_str());
+            return -1;
+        }
         if (falls_through(ins)) {
             uint32_t next = ins.address + ins.length;
             bool printed_next = i + 1 < code.size() && code[i + 1].address == next;
@@ -317,5 +320,6 @@ std::string emit_routine(const rec_routine& r) {
         emit_line(e, "}");
     }
     e.text += "}\n";
-    return e.text;
+    *text = std::move(e.text);
+    return 0;
 }
