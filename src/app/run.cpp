@@ -77,39 +77,6 @@ static int load_rom_set(const options* opts, const game_description* game, rom_i
     return 0;
 }
 
-// --- frame loop ---
-
-static void write_screenshots(const options* opts, long frame) {
-    for (int i = 0; i < opts->screenshot_count; i++) {
-        const screenshot_request* request = &opts->screenshots[i];
-        if (request->frame != frame) continue;
-        if (png_write(request->file, &frame_buffer[0][0], SCREEN_WIDTH, SCREEN_HEIGHT) != 0) {
-            fprintf(stderr, "error: cannot write %s\n", request->file);
-        } else {
-            fprintf(stderr, "[quorvel] frame %ld -> %s\n", frame, request->file);
-        }
-    }
-}
-
-static void run_frames(const options* opts) {
-    for (long j = 0; opts->frames < 0 || j < opts->frames; j++) {
-        uint8_t record[INPUT_RECORD_SIZE] = {};
-        // Frame j shows frame j - 1; there is none before frame 0.
-        const uint32_t* picture = j == 0 ? nullptr : &frame_buffer[0][0];
-        if (!host_frame(picture, record)) break;
-        script_apply(j, record);
-        io_set_inputs(record);
-
-        run_emulate_frame();
-
-        sound_run_z80();
-        uint64_t count = sound_pull_samples(audio_frames, AUDIO_FRAMES_MAX);
-        host_output_audio(audio_frames, (size_t)count);
-
-        write_screenshots(opts, j);
-    }
-}
-
 // --- public ---
 
 int run(int argc, char** argv, const game_description* game, const entry_table_entry* entries,
