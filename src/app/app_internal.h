@@ -1,8 +1,9 @@
 // Start-up and frame loop internals shared by its own files and its tests: the
-// parsed command line, the scripted input, the ROM loaders, the schedule and
-// the frame loop.
+// parsed command line, the scripted input, the ROM loaders, the schedule, the
+// frame loop and the early end of a run.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "app/app.h"
@@ -93,5 +94,16 @@ void run_emulate_frame();
 
 // --- frame loop ---
 
-// Runs frames until --frames is reached or the host reports a quit.
-void run_frames(const options* opts);
+// Runs frames until --frames is reached, the host reports a quit or the run
+// is asked to stop; 0, or -1 when a screenshot could not be written.
+int run_frames(const options* opts);
+
+// --- ending the run early ---
+
+extern volatile sig_atomic_t run_stop_pending;  // 1: end the run after the frame in progress
+extern volatile sig_atomic_t run_stop_failed;   // 1: a failure asked for it; the exit status is 1
+
+// SIGINT and SIGTERM ask for the orderly end (a second one ends the process
+// at once); SIGPIPE is ignored, since every failed write is handled where it
+// happens.
+void run_catch_stop_signals();

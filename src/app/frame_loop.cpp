@@ -12,22 +12,30 @@ int16_t audio_frames[AUDIO_FRAMES_MAX][2];  // one frame's sound on its way to t
 
 // --- screenshots ---
 
-static void write_screenshots(const options* opts, long frame) {
+// 0, or -1 when any of the frame's screenshots could not be written; the
+// others are still written.
+static int write_screenshots(const options* opts, long frame) {
+    int result = 0;
     for (int i = 0; i < opts->screenshot_count; i++) {
         const screenshot_request* request = &opts->screenshots[i];
         if (request->frame != frame) continue;
         if (png_write(request->file, &frame_buffer[0][0], SCREEN_WIDTH, SCREEN_HEIGHT) != 0) {
             fprintf(stderr, "error: cannot write %s\n", request->file);
+            result = -1;
         } else {
             fprintf(stderr, "[quorvel] frame %ld -> %s\n", frame, request->file);
         }
     }
+    return result;
 }
 
 // --- public ---
 
-void run_frames(const options* opts) {
+int run_frames(const options* opts) {
+    int result = 0;
     for (long j = 0; opts->frames < 0 || j < opts->frames; j++) {
+        // Looked at between frames only, so the last frame is whole.
+        if (run_stop_pending) break;
         uint8_t record[INPUT_RECORD_SIZE] = {};
         // Frame j shows frame j - 1; there is none before frame 0.
         const uint32_t* picture = j == 0 ? nullptr : &frame_buffer[0][0];
@@ -41,6 +49,7 @@ void run_frames(const options* opts) {
         uint64_t count = sound_pull_samples(audio_frames, AUDIO_FRAMES_MAX);
         host_output_audio(audio_frames, (size_t)count);
 
-        write_screenshots(opts, j);
+        if (write_screenshots(opts, j) != 0) result = -1;
     }
+    return result;
 }

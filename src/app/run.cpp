@@ -14,6 +14,7 @@
 
 static const int EXIT_OK = 0;
 static const int EXIT_SETUP_FAILED = 1;
+static const int EXIT_RUN_FAILED = 1;  // an output failed, or a failure ended the run
 static const int EXIT_BAD_COMMAND_LINE = 2;
 static const int SAMPLE_ROMS_MAX = 8;
 static const int SYSTEM_TYPE = 1;  // the system-type bit read at $380000
@@ -77,11 +78,28 @@ static int load_rom_set(const options* opts, const game_description* game, rom_i
     return 0;
 }
 
+// --- end of the run ---
+
+// The closing picture, then the output files before the end-of-run lines, so
+// that a reader of standard error that has gone loses only text. The result
+// is the exit status: 1 when any output asked for failed.
+static int end_run(const options* opts, int outputs_failed) {
+    // The last picture once more, so that a recording receives it.
+    uint8_t closing_record[INPUT_RECORD_SIZE] = {};
+    host_frame(&frame_buffer[0][0], closing_record);
+    if (host_shutdown() != 0) outputs_failed = 1;
+    if (opts->dump_misses_file) exec_dump_misses(opts->dump_misses_file);
+    exec_print_summary();
+    video_free();
+    return outputs_failed || run_stop_failed ? EXIT_RUN_FAILED : EXIT_OK;
+}
+
 // --- public ---
 
 int run(int argc, char** argv, const game_description* game, const entry_table_entry* entries,
         uint64_t entry_count) {
     crash_report_install();
+    run_catch_stop_signals();
 
     options opts;
     if (parse_options(argc, argv, &opts) != 0) return EXIT_BAD_COMMAND_LINE;
@@ -122,6 +140,8 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
     exec_init(entries, entry_count, interpreter_only);
     exec_set_verify(opts.verify);
 
+    // The host starts the recording with the first frame, after every step
+    // here that can fail: a failed start-up leaves existing output files alone.
     if (host_init(game->title, opts.scale, opts.fullscreen, opts.headless, opts.record_file) != 0) {
         return EXIT_SETUP_FAILED;
     }
@@ -136,14 +156,6 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
     run_machine_reset();
     watchdog_deadline = cpu_state.cycles + WATCHDOG_PERIOD;
 
-    run_frames(&opts);
-
-    // The last picture once more, so that a recording receives it.
-    uint8_t closing_record[INPUT_RECORD_SIZE] = {};
-    host_frame(&frame_buffer[0][0], closing_record);
-    exec_print_summary();
-    if (opts.dump_misses_file) exec_dump_misses(opts.dump_misses_file);
-    host_shutdown();
-    video_free();
-    return EXIT_OK;
+    int screenshots_failed = run_frames(&opts) != 0;
+    return end_run(&opts, screenshots_failed);
 }
