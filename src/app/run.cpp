@@ -114,7 +114,7 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
     config.system_rom = images.system_rom;
     config.has_backup_ram = 1;
     config.bank_register = game->bank_register;
-    map_init(&config);
+    if (map_init(&config) != 0) return EXIT_SETUP_FAILED;
     io_init(SYSTEM_TYPE);
 
     if (video_init(images.sprites, game->sprite_size, images.game_fix, images.game_fix_size,

@@ -49,7 +49,8 @@ static uint8_t* fixed_program_page(int page) {
 }
 
 // A region that does not end on a page boundary would let a page pointer run
-// past its end, so it is mapped from a copy padded to whole pages (at least one).
+// past its end, so it is mapped from a copy padded to whole pages (at least
+// one). Null after a message when there is no memory for the copy.
 static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
                                            uint64_t* mapped_size) {
     uint64_t padded = (size + MAP_PAGE_SIZE - 1) / MAP_PAGE_SIZE * MAP_PAGE_SIZE;
@@ -59,7 +60,7 @@ static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
     uint8_t* copy = (uint8_t*)malloc(padded);
     if (!copy) {
         fprintf(stderr, "error: out of memory for the program region\n");
-        exit(1);
+        return nullptr;
     }
     memset(copy, PADDING_BYTE, padded);
     if (size) memcpy(copy, region, size);
@@ -109,9 +110,10 @@ void map_reset() {
     map_set_backup_lock(1);
 }
 
-void map_init(const map_config* config) {
+int map_init(const map_config* config) {
     map_configuration = *config;
     program = page_aligned_program(config->program, config->program_size, &program_size);
+    if (!program) return -1;
     uint8_t** reads = read_table();
     uint8_t** writes = write_table();
     for (int n = 0; n < MAP_PAGE_COUNT; n++) {
@@ -131,4 +133,5 @@ void map_init(const map_config* config) {
     memcpy(page0_overlay, program, MAP_PAGE_SIZE);
     memcpy(page0_overlay, config->system_rom, VECTOR_TABLE_BYTES);
     map_reset();
+    return 0;
 }
