@@ -52,3 +52,7 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
         uint64_t entry_count);
 void run_machine_until(int64_t target);
 void run_watchdog_kick();
+// Ends the run after the frame in progress, through the same end as a quit
+// from the window (output files finished, summary printed); failed = 1 also
+// makes the exit status 1, for a failure that the run cannot go on with.
+void run_request_stop(int failed);

@@ -1,7 +1,9 @@
 // Start-up and frame loop internals shared by its own files and its tests: the
-// parsed command line, the scripted input, the ROM loaders and the schedule.
+// parsed command line, the scripted input, the ROM loaders, the schedule, the
+// frame loop and the early end of a run.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "app/app.h"
@@ -50,13 +52,12 @@ struct script_item {
 
 extern script_item* script_items;  // every accepted line, in file order
 extern int script_item_count;
+extern int script_item_capacity;   // entries allocated
 
 // 0 when the whole file was read, -1 after a message.
 int load_input_script(const char* path);
 // ORs the items that cover frame j into record (never byte 5, P2 select).
 void script_apply(long frame, uint8_t* record);
-// Drops every item (tests only; a run loads one file once).
-void script_clear();
 
 // --- ROM set loading ---
 
@@ -91,19 +92,6 @@ constexpr int64_t VBLANK_DELAY = 574;  // cycles into the vertical-blank line
 
 extern int64_t watchdog_deadline;  // cycle at which the watchdog resets the machine
 
-// The calls the schedule makes into the processor and the video controller.
-// They name the real operations; tests replace them to watch the schedule.
-struct machine_hooks {
-    void (*dispatch)(int64_t target);       // exec_run_until
-    int64_t (*next_timer_event)();          // vreg_next_timer_event
-    void (*timer_fire)();                   // vreg_timer_fire
-    void (*reset)();                        // run_machine_reset
-    void (*render_line)(int line, uint32_t* out);  // video_render_line
-    void (*vblank)();                       // vreg_vblank
-};
-extern machine_hooks run_hooks;
-extern const machine_hooks run_default_hooks;
-
 // The machine reset of start-up and of the watchdog: the reset bit alone
 // pending, then map, video registers, palette bank, fix source, sound ROM,
 // sound, processor.
@@ -111,3 +99,19 @@ void run_machine_reset();
 // Runs the 264 scanlines of one frame from frame_start_cycle, rendering the
 // visible lines into frame_buffer, and leaves frame_start_cycle at the next frame.
 void run_emulate_frame();
+
+// --- frame loop ---
+
+// Runs frames until --frames is reached, the host reports a quit or the run
+// is asked to stop; 0, or -1 when a screenshot could not be written.
+int run_frames(const options* opts);
+
+// --- ending the run early ---
+
+extern volatile sig_atomic_t run_stop_pending;  // 1: end the run after the frame in progress
+extern volatile sig_atomic_t run_stop_failed;   // 1: a failure asked for it; the exit status is 1
+
+// SIGINT and SIGTERM ask for the orderly end (a second one ends the process
+// at once); SIGPIPE is ignored, since every failed write is handled where it
+// happens.
+void run_catch_stop_signals();

@@ -1,85 +1,55 @@
-// The frame and scanline schedule, the machine reset and the watchdog. The
-// cycle counter is the one clock: a frame is 264 scanlines of 768 cycles, the
-// processor runs only inside run_machine_until, and every slice ends no later
-// than the next raster-timer event and the watchdog deadline.
+// The frame loop: one pass per frame j. The host shows frame j - 1 and reads
+// the input, the scripted input is added, the machine runs the frame, its
+// sound goes to the host and the screenshots asked for frame j are written.
+#include <cstdio>
+
 #include "app/app_internal.h"
 #include "bus/bus.h"
-#include "exec/cpu.h"
-#include "exec/exec.h"
+#include "host/host.h"
 #include "sound/sound.h"
-#include "video/video.h"
 
-static const int SYSTEM_SOURCE = 1;  // fix tiles and sound program of the system ROM
-
-int64_t frame_start_cycle;     // cycle at which the current frame began
-int64_t watchdog_deadline;     // cycle at which the watchdog resets the machine
 int16_t audio_frames[AUDIO_FRAMES_MAX][2];  // one frame's sound on its way to the host
-uint32_t frame_buffer[SCREEN_HEIGHT][SCREEN_WIDTH];  // row r drawn for scanline r + 16
 
-const machine_hooks run_default_hooks = {
-    exec_run_until, vreg_next_timer_event, vreg_timer_fire,
-    run_machine_reset, video_render_line, vreg_vblank,
-};
-machine_hooks run_hooks = run_default_hooks;  // what the schedule calls
+// --- screenshots ---
 
-// --- watchdog ---
-
-static void watchdog_reset() {
-    run_hooks.reset();
-    watchdog_deadline = cpu_state.cycles + WATCHDOG_PERIOD;
+// 0, or -1 when any of the frame's screenshots could not be written; the
+// others are still written.
+static int write_screenshots(const options* opts, long frame) {
+    int result = 0;
+    for (int i = 0; i < opts->screenshot_count; i++) {
+        const screenshot_request* request = &opts->screenshots[i];
+        if (request->frame != frame) continue;
+        if (png_write(request->file, &frame_buffer[0][0], SCREEN_WIDTH, SCREEN_HEIGHT) != 0) {
+            fprintf(stderr, "error: cannot write %s\n", request->file);
+            result = -1;
+        } else {
+            fprintf(stderr, "[quorvel] frame %ld -> %s\n", frame, request->file);
+        }
+    }
+    return result;
 }
 
 // --- public ---
 
-void run_machine_reset() {
-    // The reset bit alone: a pending vertical blank or timer interrupt is dropped.
-    cpu_state.pending_irq = IRQ_RESET;
-    map_reset();
-    vreg_reset();
-    palette_set_bank(0);
-    video_set_fix_source(SYSTEM_SOURCE);
-    sound_select_rom(SYSTEM_SOURCE);
-    sound_reset();
-    cpu_reset();  // reads the vectors through the map just reset
-}
+int run_frames(const options* opts) {
+    int result = 0;
+    for (long j = 0; opts->frames < 0 || j < opts->frames; j++) {
+        // Looked at between frames only, so the last frame is whole.
+        if (run_stop_pending) break;
+        uint8_t record[INPUT_RECORD_SIZE] = {};
+        // Frame j shows frame j - 1; there is none before frame 0.
+        const uint32_t* picture = j == 0 ? nullptr : &frame_buffer[0][0];
+        if (!host_frame(picture, record)) break;
+        script_apply(j, record);
+        io_set_inputs(record);
 
-void run_watchdog_kick() {
-    watchdog_deadline = cpu_state.cycles + WATCHDOG_PERIOD;
-}
+        run_emulate_frame();
 
-void run_machine_until(int64_t target) {
-    while (cpu_state.cycles < target) {
-        int64_t slice_end = target;
-        int64_t timer_event = run_hooks.next_timer_event();
-        if (timer_event < slice_end) slice_end = timer_event;
-        if (watchdog_deadline < slice_end) slice_end = watchdog_deadline;
+        sound_run_z80();
+        uint64_t count = sound_pull_samples(audio_frames, AUDIO_FRAMES_MAX);
+        host_output_audio(audio_frames, (size_t)count);
 
-        if (slice_end > cpu_state.cycles) run_hooks.dispatch(slice_end);
-
-        // Both asked again: the run may have re-armed the timer or kicked the
-        // watchdog. The timer goes first; a watchdog reset then cancels
-        // whatever the firing re-armed.
-        if (cpu_state.cycles >= run_hooks.next_timer_event()) run_hooks.timer_fire();
-        if (cpu_state.cycles >= watchdog_deadline) watchdog_reset();
+        if (write_screenshots(opts, j) != 0) result = -1;
     }
-}
-
-void run_emulate_frame() {
-    const int64_t f = frame_start_cycle;
-    for (int k = 0; k < LINES_PER_FRAME; k++) {
-        run_machine_until(f + CYCLES_PER_LINE * k);
-        // A line is drawn from the state at the start of its scanline.
-        if (k >= FIRST_VISIBLE_LINE && k <= LAST_VISIBLE_LINE) {
-            run_hooks.render_line(k - FIRST_VISIBLE_LINE, frame_buffer[k - FIRST_VISIBLE_LINE]);
-        }
-        if (k == VBLANK_LINE) {
-            run_machine_until(f + CYCLES_PER_LINE * VBLANK_LINE + VBLANK_DELAY);
-            run_hooks.vblank();
-        }
-    }
-    // Each target above is the start of a scanline, so scanline 263 is still
-    // to run. The next frame begins before it runs, so during it the raster
-    // line already counts from the next frame.
-    frame_start_cycle = f + CYCLES_PER_FRAME;
-    run_machine_until(f + CYCLES_PER_FRAME);
+    return result;
 }

@@ -52,7 +52,7 @@ static const script_button script_buttons[] = {
 
 script_item* script_items;  // accepted lines in file order; lives until the process ends
 int script_item_count;      // entries of script_items in use
-static int script_item_capacity;  // entries allocated
+int script_item_capacity;   // entries allocated
 
 // --- lines ---
 
@@ -176,11 +176,4 @@ void script_apply(long frame, uint8_t* record) {
             if (b != P2_SELECT_BYTE) record[b] |= item->inputs[b];
         }
     }
-}
-
-void script_clear() {
-    free(script_items);
-    script_items = nullptr;
-    script_item_count = 0;
-    script_item_capacity = 0;
 }

@@ -14,6 +14,7 @@
 
 static const int EXIT_OK = 0;
 static const int EXIT_SETUP_FAILED = 1;
+static const int EXIT_RUN_FAILED = 1;  // an output failed, or a failure ended the run
 static const int EXIT_BAD_COMMAND_LINE = 2;
 static const int SAMPLE_ROMS_MAX = 8;
 static const int SYSTEM_TYPE = 1;  // the system-type bit read at $380000
@@ -77,37 +78,20 @@ static int load_rom_set(const options* opts, const game_description* game, rom_i
     return 0;
 }
 
-// --- frame loop ---
+// --- end of the run ---
 
-static void write_screenshots(const options* opts, long frame) {
-    for (int i = 0; i < opts->screenshot_count; i++) {
-        const screenshot_request* request = &opts->screenshots[i];
-        if (request->frame != frame) continue;
-        if (png_write(request->file, &frame_buffer[0][0], SCREEN_WIDTH, SCREEN_HEIGHT) != 0) {
-            fprintf(stderr, "error: cannot write %s\n", request->file);
-        } else {
-            fprintf(stderr, "[quorvel] frame %ld -> %s\n", frame, request->file);
-        }
-    }
-}
-
-static void run_frames(const options* opts) {
-    for (long j = 0; opts->frames < 0 || j < opts->frames; j++) {
-        uint8_t record[INPUT_RECORD_SIZE] = {};
-        // Frame j shows frame j - 1; there is none before frame 0.
-        const uint32_t* picture = j == 0 ? nullptr : &frame_buffer[0][0];
-        if (!host_frame(picture, record)) break;
-        script_apply(j, record);
-        io_set_inputs(record);
-
-        run_emulate_frame();
-
-        sound_run_z80();
-        uint64_t count = sound_pull_samples(audio_frames, AUDIO_FRAMES_MAX);
-        host_output_audio(audio_frames, (size_t)count);
-
-        write_screenshots(opts, j);
-    }
+// The closing picture, then the output files before the end-of-run lines, so
+// that a reader of standard error that has gone loses only text. The result
+// is the exit status: 1 when any output asked for failed.
+static int end_run(const options* opts, int outputs_failed) {
+    // The last picture once more, so that a recording receives it.
+    uint8_t closing_record[INPUT_RECORD_SIZE] = {};
+    host_frame(&frame_buffer[0][0], closing_record);
+    if (host_shutdown() != 0) outputs_failed = 1;
+    if (opts->dump_misses_file) exec_dump_misses(opts->dump_misses_file);
+    exec_print_summary();
+    video_free();
+    return outputs_failed || run_stop_failed ? EXIT_RUN_FAILED : EXIT_OK;
 }
 
 // --- public ---
@@ -115,6 +99,7 @@ static void run_frames(const options* opts) {
 int run(int argc, char** argv, const game_description* game, const entry_table_entry* entries,
         uint64_t entry_count) {
     crash_report_install();
+    run_catch_stop_signals();
 
     options opts;
     if (parse_options(argc, argv, &opts) != 0) return EXIT_BAD_COMMAND_LINE;
@@ -129,7 +114,7 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
     config.system_rom = images.system_rom;
     config.has_backup_ram = 1;
     config.bank_register = game->bank_register;
-    map_init(&config);
+    if (map_init(&config) != 0) return EXIT_SETUP_FAILED;
     io_init(SYSTEM_TYPE);
 
     if (video_init(images.sprites, game->sprite_size, images.game_fix, images.game_fix_size,
@@ -155,6 +140,8 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
     exec_init(entries, entry_count, interpreter_only);
     exec_set_verify(opts.verify);
 
+    // The host starts the recording with the first frame, after every step
+    // here that can fail: a failed start-up leaves existing output files alone.
     if (host_init(game->title, opts.scale, opts.fullscreen, opts.headless, opts.record_file) != 0) {
         return EXIT_SETUP_FAILED;
     }
@@ -169,14 +156,6 @@ int run(int argc, char** argv, const game_description* game, const entry_table_e
     run_machine_reset();
     watchdog_deadline = cpu_state.cycles + WATCHDOG_PERIOD;
 
-    run_frames(&opts);
-
-    // The last picture once more, so that a recording receives it.
-    uint8_t closing_record[INPUT_RECORD_SIZE] = {};
-    host_frame(&frame_buffer[0][0], closing_record);
-    exec_print_summary();
-    if (opts.dump_misses_file) exec_dump_misses(opts.dump_misses_file);
-    host_shutdown();
-    video_free();
-    return EXIT_OK;
+    int screenshots_failed = run_frames(&opts) != 0;
+    return end_run(&opts, screenshots_failed);
 }

@@ -3,10 +3,12 @@
 // entry points, which perform it against the saved map or the devices and
 // append it to the access log. Also the side-effect-free fetch that the
 // interpreter's replay uses for its instruction stream.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app.h"
 #include "bus/bus.h"
 #include "bus/bus_internal.h"
 
@@ -21,20 +23,31 @@ page_table saved_write_pages;   // the real write map while recording
 static bus_access* access_log;  // the records, in access order; grown, never freed
 uint64_t access_count;          // records of the current recording
 uint64_t access_capacity;       // records allocated: 0, 4,096, then doubling
+uint64_t access_dropped;        // accesses of the current recording that found no room
+int access_log_exhausted;       // 1 once the log could not grow; it keeps its size from then on
 
 // --- log ---
 
-// A verification run cannot go on without its log, and dropping records would
-// report mismatches that are not there, so a failed growth ends the run.
-static void grow_access_log() {
+// Verification cannot go on without room in its log, and judging a block by
+// part of its accesses would report mismatches that are not there. A failed
+// growth therefore leaves the blocks that do not fit unjudged and ends the
+// run after the frame in progress, through its usual end, so that the output
+// files are finished. 0 when the log has grown.
+static int grow_access_log() {
+    if (access_log_exhausted) return -1;
+    const uint64_t most_records = SIZE_MAX / sizeof(bus_access);
+    void* grown = nullptr;
     uint64_t capacity = access_capacity ? access_capacity * 2 : FIRST_LOG_CAPACITY;
-    void* grown = realloc(access_log, capacity * sizeof(bus_access));
+    if (access_capacity <= most_records / 2) grown = realloc(access_log, capacity * sizeof(bus_access));
     if (!grown) {
         fprintf(stderr, "error: out of memory for the verification access log\n");
-        exit(1);
+        access_log_exhausted = 1;
+        run_request_stop(1);
+        return -1;
     }
     access_log = (bus_access*)grown;
     access_capacity = capacity;
+    return 0;
 }
 
 // --- recorded accesses ---
@@ -81,7 +94,10 @@ void bus_recorded_write8(uint32_t address, uint8_t value) {
 // --- public ---
 
 void bus_log_access(uint8_t kind, uint8_t size, uint32_t address, uint32_t value) {
-    if (access_count == access_capacity) grow_access_log();
+    if (access_count == access_capacity && grow_access_log() != 0) {
+        access_dropped += 1;
+        return;
+    }
     access_log[access_count++] = bus_access{kind, size, address, value};
 }
 
@@ -91,6 +107,7 @@ void bus_begin_recording() {
     memset(cpu_state.read_pages, 0, sizeof(page_table));
     memset(cpu_state.write_pages, 0, sizeof(page_table));
     access_count = 0;
+    access_dropped = 0;
     recording = 1;
 }
 
@@ -102,6 +119,8 @@ uint64_t bus_end_recording(const bus_access** log) {
     if (log) *log = access_log;
     return access_count;
 }
+
+int bus_recording_complete() { return access_dropped == 0; }
 
 uint16_t bus_fetch16(uint32_t address) {
     uint32_t a = address & 0xFFFFFE;

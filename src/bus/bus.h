@@ -17,7 +17,7 @@ struct map_config {
     uint32_t bank_register;   // 68000 address of the bank register; 0 = $2FFFF0-$2FFFFF
 };
 
-void map_init(const map_config* config);
+int map_init(const map_config* config);  // 0, or -1 after a message
 void map_reset();
 void map_select_vectors(int system);
 void map_set_backup_lock(int locked);
@@ -41,6 +41,9 @@ struct bus_access {
 
 void bus_begin_recording();
 uint64_t bus_end_recording(const bus_access** log);
+// 1 when the last recording's log holds every access it made; 0 when the log
+// could not grow (the run is then ending).
+int bus_recording_complete();
 void bus_log_access(uint8_t kind, uint8_t size, uint32_t address, uint32_t value);
 uint16_t bus_fetch16(uint32_t address);
 

@@ -17,6 +17,8 @@ extern page_table saved_read_pages;       // the real read map while recording
 extern page_table saved_write_pages;      // the real write map while recording
 extern uint64_t access_count;             // records of the current recording
 extern uint64_t access_capacity;          // records allocated in the access log
+extern uint64_t access_dropped;           // accesses of the current recording that found no room
+extern int access_log_exhausted;          // 1 once the log could not grow
 
 // The bus entry points' accesses while recording: served from the saved tables
 // (or the slow path) and logged.

@@ -41,7 +41,7 @@ static uint8_t** write_table() { return recording ? saved_write_pages : cpu_stat
 static uint8_t* rom_page(const uint8_t* bytes) { return const_cast<uint8_t*>(bytes); }
 
 // A region that does not end on a page boundary is mapped from a copy padded
-// to whole pages.
+// to whole pages. Null after a message when there is no memory for the copy.
 static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
                                            uint64_t* mapped_size) {
     uint64_t padded = map_program_mapped_size(size);
@@ -50,7 +50,7 @@ static const uint8_t* page_aligned_program(const uint8_t* region, uint64_t size,
     uint8_t* copy = (uint8_t*)malloc(padded);
     if (!copy) {
         fprintf(stderr, "error: out of memory for the program region\n");
-        exit(1);
+        return nullptr;
     }
     memset(copy, PROGRAM_PADDING_BYTE, padded);
     if (size) memcpy(copy, region, size);
@@ -93,9 +93,10 @@ void map_reset() {
     map_set_backup_lock(1);
 }
 
-void map_init(const map_config* config) {
+int map_init(const map_config* config) {
     map_configuration = *config;
     program = page_aligned_program(config->program, config->program_size, &program_size);
+    if (!program) return -1;
     uint8_t** reads = read_table();
     uint8_t** writes = write_table();
     for (int n = 0; n < MAP_PAGE_COUNT; n++) {
@@ -116,4 +117,5 @@ void map_init(const map_config* config) {
     memcpy(page0_overlay, program, MAP_PAGE_SIZE);
     memcpy(page0_overlay, config->system_rom, VECTOR_TABLE_BYTES);
     map_reset();
+    return 0;
 }

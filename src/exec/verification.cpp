@@ -199,6 +199,8 @@ void verify_block(recompiled_routine routine) {
     bus_begin_recording();
     routine();
     native_count = (size_t)bus_end_recording(&native_log);
+    // A log that ran out of memory cannot judge the block; the run is ending.
+    if (!bus_recording_complete()) return;
 
     cpu_snapshot native;
     exec_take_snapshot(&native);

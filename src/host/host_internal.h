@@ -102,14 +102,24 @@ void wav_write_header(FILE* file, uint32_t data_bytes);
 // The host front's WAV file: samples appended, header rewritten at the end.
 int wav_is_open();
 void wav_append(const int16_t (*frames)[2], size_t count);
-int wav_finish();  // 0, or -1 after "error: cannot write %s" when any write failed
+// 0 when the file is complete; -1 after an "error: " line when a write failed
+// or the sound was cut at wav_data_limit. A file that cannot be rewound (a
+// pipe) keeps its placeholder header with a warning only.
+int wav_finish();
+// Sample bytes a WAV file can describe: the RIFF size, data + 36, is 32 bits.
+constexpr uint32_t WAV_DATA_LIMIT = 0xFFFFFFD8;  // 4,294,967,256: whole frames below 2^32 - 36
+extern uint32_t wav_data_limit;  // WAV_DATA_LIMIT; the sound is cut there
 
 uint32_t crc32_update(uint32_t crc, const uint8_t* data, size_t length);
 uint32_t adler32(const uint8_t* data, size_t length);
 int png_write_chunk(FILE* file, const char* type, const uint8_t* data, uint32_t length);
 
 // --- the recording pipe to ffmpeg (ffmpeg_pipe.cpp) ---
-// Starts ffmpeg reading raw frames from a pipe; the stream is the pipe's write end.
+// Finds ffmpeg through PATH as the shell would; 0, or -1 when there is none.
+int ffmpeg_locate();
+// Starts the ffmpeg found, reading raw frames from a pipe; the stream is the
+// pipe's write end.
 FILE* ffmpeg_pipe_open(const char* output_path, pid_t* child);
-// Closes the pipe and waits for the child to finish its file.
-void ffmpeg_pipe_close(FILE* pipe, pid_t child);
+// Closes the pipe and waits for the child to finish its file; 0 when ffmpeg
+// ended well and had every frame, else -1 after an "error: " line naming the file.
+int ffmpeg_pipe_close(FILE* pipe, pid_t child, const char* output_path, int frames_lost);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/host_internal.h"
 
@@ -26,6 +27,23 @@ SDL_AudioDeviceID host_audio_device;  // 0 = no sound
 SDL_AudioStream* host_audio_stream;   // source format to the device's
 SDL_AudioSpec host_audio_spec;        // the format the device was opened with
 int host_audio_trace;                 // VK_AUDIO_TRACE was set at initialisation
+
+// --- display ---
+
+// SDL's drivers that draw into memory only. SDL falls back to them when no
+// X11 or Wayland display can be opened; the window would then be invisible.
+static const char* const OFF_SCREEN_DRIVERS[] = {"offscreen", "dummy", "evdev"};
+
+// 1 when SDL has no real display and the user did not ask for that driver.
+static int no_real_display() {
+    const char* chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) return 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return 1;
+    for (const char* off_screen : OFF_SCREEN_DRIVERS)
+        if (strcmp(driver, off_screen) == 0) return 1;
+    return 0;
+}
 
 // --- audio device ---
 
@@ -92,14 +110,17 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
         fprintf(stderr, "error: SDL_Init: %s\n", SDL_GetError());
         return -1;
     }
+    if (no_real_display()) {
+        fprintf(stderr, "error: no display to open the window on; use --headless to run without a window\n");
+        return -1;
+    }
     fullscreen_flag = fullscreen ? 1 : 0;
     window_trace_count = 0;
+    // A fullscreen window is made with the scaled size too: it is the size
+    // that F11 returns to.
     int w = scale * HOST_FRAME_WIDTH, h = scale * HOST_FRAME_HEIGHT;
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (fullscreen_flag) {
-        w = h = 0;
-        flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
-    }
+    if (fullscreen_flag) flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         fprintf(stderr, "error: SDL_CreateWindow: %s\n", SDL_GetError());

@@ -1,6 +1,11 @@
 // The WAV file of all sound: a 44-byte PCM header (16-bit stereo at 55,555 Hz)
 // and the samples as they come. The header is written with placeholder sizes
-// at the start and again with the true data length at shutdown.
+// at the start and again with the true data length at shutdown. Its size
+// fields are 32 bits, so the sound is cut where they end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +18,7 @@ constexpr uint16_t WAV_FORMAT_PCM = 1;
 constexpr uint16_t WAV_CHANNELS = 2;
 constexpr uint16_t WAV_BYTES_PER_FRAME = 4;
 constexpr uint16_t WAV_BITS_PER_SAMPLE = 16;
+constexpr double WAV_BYTES_PER_SECOND = double(HOST_SAMPLE_RATE) * WAV_BYTES_PER_FRAME;
 constexpr uint32_t WAV_RIFF_EXTRA = 36;  // RIFF size = data bytes + the header after the size field
 constexpr size_t WAV_CHUNK_FRAMES = 4096;  // one frame's sound at most
 
@@ -21,6 +27,8 @@ static FILE* wav_file;           // the open WAV file, or null
 static const char* wav_path;     // its path as given (for the error line)
 static uint32_t wav_data_bytes;  // sample bytes appended so far, modulo 2^32
 static int wav_write_failed;     // 1 once any write to the file came out short
+static int wav_cut;              // 1 once the sound reached wav_data_limit
+uint32_t wav_data_limit = WAV_DATA_LIMIT;  // sample bytes the header can describe
 
 // --- little-endian fields ---
 
@@ -54,6 +62,14 @@ static int write_header_checked(FILE* file, uint32_t data_bytes) {
     return fwrite(header, 1, sizeof header, file) == sizeof header ? 0 : -1;
 }
 
+// Hands what is buffered to the file and, for a regular file, to the disk,
+// where a full disk may only show. 0, or -1.
+static int store(FILE* file, int regular) {
+    if (fflush(file) != 0) return -1;
+    if (regular && fsync(fileno(file)) != 0) return -1;
+    return 0;
+}
+
 // --- public ---
 
 void wav_write_header(FILE* file, uint32_t data_bytes) { write_header_checked(file, data_bytes); }
@@ -67,6 +83,7 @@ int wav_open(const char* path) {
     wav_file = file;
     wav_path = path;
     wav_data_bytes = 0;
+    wav_cut = 0;
     wav_write_failed = write_header_checked(file, 0) != 0;
     return 0;
 }
@@ -75,6 +92,18 @@ int wav_is_open() { return wav_file != nullptr; }
 
 void wav_append(const int16_t (*frames)[2], size_t count) {
     if (!wav_file) return;
+    // Past the limit the sizes in the header would wrap and readers would
+    // take the file for a short one: the sound stops there, in whole frames.
+    uint64_t room = wav_data_bytes < wav_data_limit ? (wav_data_limit - wav_data_bytes) / WAV_BYTES_PER_FRAME : 0;
+    if (count > room) {
+        count = size_t(room);
+        if (!wav_cut) {
+            double seconds = double(wav_data_bytes + count * WAV_BYTES_PER_FRAME) / WAV_BYTES_PER_SECOND;
+            fprintf(stderr, "error: %s reached the largest size a WAV file can describe; the sound was cut at %.1f s\n",
+                    wav_path, seconds);
+            wav_cut = 1;
+        }
+    }
     // Samples go out little-endian whatever the host order, a chunk per write.
     uint8_t bytes[WAV_CHUNK_FRAMES * WAV_BYTES_PER_FRAME];
     while (count > 0) {
@@ -93,16 +122,27 @@ void wav_append(const int16_t (*frames)[2], size_t count) {
 
 int wav_finish() {
     if (!wav_file) return 0;
-    // The run goes on past a failed write, but a short file must not pass for
-    // a complete one: any failure here or earlier is reported.
-    int failed = wav_write_failed;
-    if (fseek(wav_file, 0, SEEK_SET) != 0) failed = 1;
-    else if (write_header_checked(wav_file, wav_data_bytes) != 0) failed = 1;
+    struct stat info;
+    int regular = fstat(fileno(wav_file), &info) == 0 && S_ISREG(info.st_mode);
+    // A short file must not pass for a complete one, and the header claims
+    // the samples only once they are stored.
+    int failed = store(wav_file, regular) != 0 || wav_write_failed;
+    int unseekable = 0;
+    if (fseek(wav_file, 0, SEEK_SET) != 0) {
+        unseekable = errno == ESPIPE;
+        if (!unseekable) failed = 1;
+    } else if (write_header_checked(wav_file, wav_data_bytes) != 0 || store(wav_file, regular) != 0) {
+        failed = 1;
+    }
     if (fclose(wav_file) != 0) failed = 1;
     wav_file = nullptr;
+
     if (failed) {
         fprintf(stderr, "error: cannot write %s\n", wav_path);
         return -1;
     }
-    return 0;
+    // Every sample went out; only the lengths are missing, which readers of
+    // a stream do without.
+    if (unseekable) fprintf(stderr, "warning: %s cannot be rewound; its WAV header gives no length\n", wav_path);
+    return wav_cut ? -1 : 0;
 }

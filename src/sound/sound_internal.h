@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "app/app.h"
 #include "sound/sound.h"
 #include "sound/z80/z80.h"
 
 // --- clocks and sizes ---
-constexpr int64_t CYCLES_PER_FRAME = 202752;       // 68000 cycles per video frame
+// CYCLES_PER_FRAME, the 68000 cycles of one video frame, is the frame
+// schedule's own (app/app.h).
 constexpr int64_t CYCLES_PER_T_STATE = 3;          // 12 MHz 68000, 4 MHz Z80
 constexpr int64_t T_STATES_PER_SAMPLE = 72;        // one chip sample: 144 clocks at 8 MHz
 constexpr uint64_t SYSTEM_SOUND_ROM_SIZE = 131072; // the system sound ROM is always mapped as 128 KB

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@
 namespace {
 
 using input_bytes = std::array<uint8_t, INPUT_RECORD_SIZE>;
+
+// A run loads one file once; each case here starts from no items.
+void script_clear() {
+    free(script_items);
+    script_items = nullptr;
+    script_item_count = 0;
+    script_item_capacity = 0;
+}
 
 struct expected_item {
     int32_t first, last;

@@ -4,6 +4,10 @@
 
 using namespace exec_test;
 
+// The access recorder's state (bus_internal.h, whose work_ram is not the fixture's).
+extern uint64_t access_capacity;
+extern int access_log_exhausted;
+
 namespace {
 
 constexpr uint32_t BLOCK = 0x000400;      // moveq #5,d0; move.w d0,(a0); move.w (a1),d1
@@ -162,6 +166,29 @@ TEST_F(VerificationTest, FaultyRoutinesAreReportedWithTheirDifference) {
         EXPECT_EQ(cpu_state.d[1], 0x12348001u);
         EXPECT_EQ(cpu_state.pc, AFTER_BLOCK);
     }
+}
+
+// Out of memory for the access log, the block's accesses are performed but
+// not all logged: a replay against that log would report faults that are not
+// there, so the block is left unjudged and its native result stands.
+TEST_F(VerificationTest, BlockThatDoesNotFitAnExhaustedLogIsLeftUnjudged) {
+    fault = FAULT_WRITE_VALUE;
+    exec_set_verify(1);
+    const uint64_t real_capacity = access_capacity;
+    access_log_exhausted = 1;
+    access_capacity = 0;  // no room, and no growth
+    testing::internal::CaptureStderr();
+    verify_block(rec_000400);
+    std::string printed = testing::internal::GetCapturedStderr();
+    access_capacity = real_capacity;
+    access_log_exhausted = 0;
+
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(verify_mismatches, 0u);
+    EXPECT_EQ(verify_blocks, 0u);
+    EXPECT_EQ(peek16(WRITE_AT), 6);
+    EXPECT_EQ(cpu_state.d[1], 0x12348001u);
+    EXPECT_EQ(cpu_state.pc, AFTER_BLOCK);
 }
 
 TEST_F(VerificationTest, ReportListsTheLast48SteppedInstructions) {

@@ -1,8 +1,12 @@
 // PNG and WAV output, checked byte by byte and by standard readers (python3's
 // zlib and wave modules), including the failures that must not pass for success.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,8 +282,59 @@ TEST_F(OutputFiles, WavThatCannotBeOpenedOrWrittenIsAnError) {
     std::vector<int16_t> samples = test_sound(939, 1);
     for (int call = 0; call < 3; call++) host_output_audio(as_frames(samples), 939);
     testing::internal::CaptureStderr();
-    host_shutdown();
+    EXPECT_EQ(host_shutdown(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: cannot write /dev/full\n");
+}
+
+// The size fields are 32 bits: the sound stops where they end, the file stays
+// valid, and the cut is reported once. A small limit stands in for 4 GiB.
+TEST_F(OutputFiles, WavStopsAtTheLargestSizeItsHeaderCanDescribe) {
+    static_assert(WAV_DATA_LIMIT % 4 == 0 && uint64_t(WAV_DATA_LIMIT) + 36 <= UINT32_MAX);
+    std::string path = dir + "/long.wav";
+    wav_data_limit = 83332 * 4 + 2;  // 1.5 s less half a frame
+    ASSERT_EQ(host_init("test", 1, 0, 1, nullptr), 0);
+    ASSERT_EQ(wav_open(path.c_str()), 0);
+    std::vector<int16_t> samples = test_sound(4096, 3);
+    testing::internal::CaptureStderr();
+    for (int call = 0; call < 25; call++) host_output_audio(as_frames(samples), 4096);
+    int result = host_shutdown();
+    std::string err = testing::internal::GetCapturedStderr();
+    wav_data_limit = WAV_DATA_LIMIT;
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(err, "error: " + path + " reached the largest size a WAV file can describe; the sound was cut at 1.5 s\n");
+    std::vector<uint8_t> wav = read_file(path);
+    ASSERT_EQ(wav.size(), 44u + 83332u * 4);
+    EXPECT_EQ(u32_le(wav, 40), 83332u * 4);
+    EXPECT_EQ(u32_le(wav, 4), 83332u * 4 + 36);
+    // The last frame kept is the one the limit falls after.
+    size_t last = 83331 % 4096;
+    EXPECT_EQ(int16_t(wav[44 + 83331 * 4] | wav[45 + 83331 * 4] << 8), samples[2 * last]);
+}
+
+// A pipe cannot be rewound to put the length in: every sample still went out,
+// so that is a warning, not a failed output.
+TEST_F(OutputFiles, WavIntoAPipeKeepsItsPlaceholderHeaderWithAWarning) {
+    std::string fifo = dir + "/sound.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(host_init("test", 1, 0, 1, nullptr), 0);
+    ASSERT_EQ(wav_open(fifo.c_str()), 0);
+    std::vector<int16_t> samples = test_sound(939, 4);
+    host_output_audio(as_frames(samples), 939);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host_shutdown(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: " + fifo + " cannot be rewound; its WAV header gives no length\n");
+
+    std::vector<uint8_t> bytes(44 + 939 * 4 + 1);
+    ssize_t got = read(reader, bytes.data(), bytes.size());
+    close(reader);
+    ASSERT_EQ(got, ssize_t(44 + 939 * 4));
+    EXPECT_EQ(memcmp(bytes.data(), "RIFF", 4), 0);
+    EXPECT_EQ(u32_le(bytes, 40), 0u);
+    EXPECT_EQ(int16_t(bytes[44] | bytes[45] << 8), samples[0]);
 }
 
 }  // namespace

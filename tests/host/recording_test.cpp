@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -97,12 +100,30 @@ TEST_F(Recording, MissingFfmpegFailsTheStartWithoutSdl) {
 TEST_F(Recording, DeadFfmpegOnlyEndsTheRecording) {
     // ffmpeg cannot create this file and exits at once; the writes that
     // follow meet a pipe without a reader, which must not end this process.
+    // Shutdown reads ffmpeg's exit status and names the lost recording.
     std::string path = dir + "/missing/out.mp4";
     ASSERT_EQ(host_init("test", 1, 0, 1, path.c_str()), 0);
     uint8_t inputs[10] = {};
+    testing::internal::CaptureStderr();
     for (int j = 0; j < 60; j++) EXPECT_TRUE(host_frame(frame, inputs));
-    host_shutdown();
+    int result = host_shutdown();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    std::string line = "error: recording " + path + " failed: ffmpeg exited with status 1\n";
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), line.size())), line) << err;
     EXPECT_TRUE(read_file(path).empty());
+}
+
+// ffmpeg replaces its output file as soon as it starts, so it starts with the
+// first frame, after every start-up step that can still fail.
+TEST_F(Recording, OutputFileIsUntouchedUntilTheFirstFrame) {
+    std::string path = scratch.file("earlier.mp4");
+    scratch.write("earlier.mp4", "an earlier recording");
+    ASSERT_EQ(host_init("test", 1, 0, 1, path.c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time that a started ffmpeg would use
+    EXPECT_EQ(read_file(path).size(), 20u);
+    EXPECT_EQ(host_shutdown(), 0);
+    EXPECT_EQ(read_file(path).size(), 20u);
 }
 
 }  // namespace

@@ -130,6 +130,42 @@ TEST_F(BusDecode, RecordingPerformsDevicesOnceAndLogsAroundThem) {
     EXPECT_EQ(log[2].address, 0x400001u);
 }
 
+// A log that cannot grow must neither stop the accesses nor pass part of a
+// block's accesses off as all of them. Its next size here is one that no
+// memory holds.
+TEST_F(BusDecode, ExhaustedLogKeepsAccessesAndEndsTheRunOnce) {
+    bus_begin_recording();
+    bus_read16_unpaged(0x3C0006);  // the log exists from here on
+    bus_end_recording(nullptr);
+    const uint64_t real_capacity = access_capacity;
+
+    testing::internal::CaptureStderr();
+    bus_begin_recording();
+    access_count = access_capacity = uint64_t(1) << 62;
+    bus_write16_unpaged(0x3C000C, 0x0004);
+    bus_read16_unpaged(0x3C0006);
+    bus_end_recording(nullptr);
+    access_capacity = real_capacity;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: out of memory for the verification access log\n");
+    EXPECT_FALSE(bus_recording_complete());
+    EXPECT_EQ(failed_stop_requests, 1);
+    const std::vector<device_call> performed = {
+        call("vreg_read", 0x3C0006, VREG_READ_VALUE, 0),
+        call("vreg_write", 0x3C000C, 0x0004, uint64_t(1) << 62),
+        call("vreg_read", 0x3C0006, VREG_READ_VALUE, uint64_t(1) << 62),
+    };
+    EXPECT_EQ(device_calls, performed);
+
+    // What still fits in the log is recorded whole until the run ends.
+    bus_begin_recording();
+    bus_read16_unpaged(0x3C0006);
+    const bus_access* log = nullptr;
+    EXPECT_EQ(bus_end_recording(&log), 1u);
+    EXPECT_TRUE(bus_recording_complete());
+    EXPECT_EQ(log[0].address, 0x3C0006u);
+    access_log_exhausted = 0;
+}
+
 TEST_F(BusDecode, FetchAsksNoDevice) {
     for (uint32_t address : {0x320000u, 0x300000u, 0x3C0000u, 0x400000u, 0x800000u})
         EXPECT_EQ(bus_fetch16(address), 0xFFFF);

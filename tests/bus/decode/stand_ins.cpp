@@ -1,14 +1,17 @@
 // Stand-ins for the video registers, the palette and the I/O ports: each call
-// is recorded with the number of access-log records made before it.
+// is recorded with the number of access-log records made before it. Requests
+// to end the run early, which only an exhausted access log makes, are counted.
 #include "stand_ins.h"
 
 #include <cstring>
 
+#include "app/app.h"
 #include "bus/bus.h"
 #include "bus/bus_internal.h"
 #include "video/video.h"
 
 std::vector<device_call> device_calls;
+int failed_stop_requests;
 uint16_t palette_words[0x1000];
 
 bool operator==(const device_call& a, const device_call& b) {
@@ -23,6 +26,7 @@ void PrintTo(const device_call& call, std::ostream* out) {
 
 void reset_stand_ins() {
     device_calls.clear();
+    failed_stop_requests = 0;
     memset(palette_words, 0, sizeof(palette_words));
 }
 
@@ -54,3 +58,7 @@ uint8_t io_read8(uint32_t address) {
 }
 
 void io_write8(uint32_t address, uint8_t value) { record("io_write8", address, value); }
+
+void run_request_stop(int failed) {
+    if (failed) failed_stop_requests += 1;
+}

@@ -17,6 +17,7 @@ bool operator==(const device_call& a, const device_call& b);
 void PrintTo(const device_call& call, std::ostream* out);
 
 extern std::vector<device_call> device_calls;
+extern int failed_stop_requests;  // run_request_stop(1) calls
 extern uint16_t palette_words[0x1000];  // what palette_read returns, palette_write stores
 constexpr uint16_t VREG_READ_VALUE = 0xC3A5;
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +32,11 @@ protected:
     std::string dir = scratch.path();
 };
 
-// Starts quorvel in a window, waits for the window, sends Esc through the X
-// server and returns what the program printed and how it ended.
-run_result run_windowed_until_escape(const std::string& dir, const std::vector<std::string>& extra_args) {
+// Starts quorvel in a window, waits for the window, does what the test asks
+// with it (given the window's id), sends Esc through the X server and returns
+// what the program printed and how it ended.
+run_result run_windowed_until_escape(const std::string& dir, const std::vector<std::string>& extra_args,
+                                     const std::function<void(const std::string&)>& before_escape = nullptr) {
     std::vector<std::string> args = {QUORVEL, "--rom-path", MINIMAL_SET};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     run_options options = host_run_options(dir + "/program", {"SDL_AUDIODRIVER=dummy", "VK_WINDOW_TRACE=1"});
@@ -56,6 +59,7 @@ run_result run_windowed_until_escape(const std::string& dir, const std::vector<s
     if (!window.empty()) {
         // Give the program a few frames on screen, then Esc.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (before_escape) before_escape(window);
         sent = exited_zero(run_program({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}, dir));
     }
     if (!sent) kill(program, SIGTERM);  // no way to reach the window: end it so the test fails
@@ -87,6 +91,24 @@ TEST_F(QuorvelHost, WindowedRunEndsWithEscape) {
                         std::to_string((w - dw) / 2) + "," + std::to_string((h - dh) / 2) + " " + std::to_string(dw) +
                         "x" + std::to_string(dh) + " fullscreen=1\n";
     EXPECT_NE(fullscreen.err.find(trace), std::string::npos) << fullscreen.err;
+}
+
+// F11 after --fullscreen gives a window of the scaled size.
+TEST_F(QuorvelHost, LeavingFullscreenGivesTheScaledWindow) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+    if (run_program({"xdotool", "version"}, dir).status != 0) GTEST_SKIP() << "xdotool is not installed";
+
+    std::string geometry;
+    run_result run = run_windowed_until_escape(dir, {"--fullscreen", "--scale", "2"}, [&](const std::string& window) {
+        run_program({"xdotool", "windowactivate", "--sync", window, "key", "F11"}, dir);
+        // The window manager needs a moment to give the window its size back.
+        for (int tries = 0; tries < 30 && geometry.find("640x448") == std::string::npos; tries++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            geometry = run_program({"xdotool", "getwindowgeometry", window}, dir).out;
+        }
+    });
+    EXPECT_TRUE(exited_zero(run)) << run.status << "\n" << run.err;
+    EXPECT_NE(geometry.find("Geometry: 640x448"), std::string::npos) << geometry;
 }
 
 TEST_F(QuorvelHost, HeadlessRecordWavAndScreenshotTogether) {

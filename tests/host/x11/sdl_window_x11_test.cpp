@@ -126,24 +126,37 @@ TEST_F(X11Window, FullscreenIsLetterboxedFourThirds) {
     }
 }
 
+// From a window and back, and from --fullscreen to a window: leaving
+// fullscreen gives the scaled size, whichever way the run started.
 TEST_F(X11Window, F11SwitchesBetweenWindowAndFullscreen) {
-    start(1, 0);
-    present(2);
-    SDL_Event f11 = {};
-    f11.type = SDL_KEYDOWN;
-    f11.key.keysym.sym = SDLK_F11;
-    SDL_PushEvent(&f11);
-    present(4);
-    EXPECT_EQ(host_sdl_fullscreen_flag(), 1);
-    EXPECT_NE(SDL_GetWindowFlags(host_sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-    SDL_PushEvent(&f11);
-    present(4);
-    EXPECT_EQ(host_sdl_fullscreen_flag(), 0);
-    EXPECT_EQ(SDL_GetWindowFlags(host_sdl_window()) & SDL_WINDOW_FULLSCREEN, 0u);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(host_sdl_window(), &w, &h);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 224);
+    struct f11_case {
+        int scale;
+        int fullscreen;  // at start
+    };
+    for (const f11_case& c : {f11_case{1, 0}, f11_case{2, 1}}) {
+        SCOPED_TRACE(c.fullscreen ? "started fullscreen" : "started in a window");
+        start(c.scale, c.fullscreen);
+        present(2);
+        SDL_Event f11 = {};
+        f11.type = SDL_KEYDOWN;
+        f11.key.keysym.sym = SDLK_F11;
+        if (!c.fullscreen) {
+            SDL_PushEvent(&f11);
+            present(4);
+            EXPECT_EQ(host_sdl_fullscreen_flag(), 1);
+            EXPECT_NE(SDL_GetWindowFlags(host_sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+        }
+        SDL_PushEvent(&f11);
+        present(4);
+        EXPECT_EQ(host_sdl_fullscreen_flag(), 0);
+        EXPECT_EQ(SDL_GetWindowFlags(host_sdl_window()) & SDL_WINDOW_FULLSCREEN, 0u);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(host_sdl_window(), &w, &h);
+        EXPECT_EQ(w, c.scale * 320);
+        EXPECT_EQ(h, c.scale * 224);
+        host_shutdown();
+        started = false;
+    }
 }
 
 // Real key presses through the X server (XTest, by xdotool) into the record.

@@ -1,14 +1,22 @@
-// The frame schedule and the watchdog, watched through the schedule's hooks: a
-// dispatcher that only moves the cycle counter (optionally past its target), a
-// raster timer under the test's control, and a recorded machine reset.
+// The frame schedule and the watchdog, built alone from their own file with
+// stand-ins for everything they call: a dispatcher that only moves the cycle
+// counter (optionally past its target), a raster timer under the test's
+// control, and a recorded machine reset.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/app_internal.h"
+#include "bus/bus.h"
 #include "exec/cpu.h"
+#include "exec/exec.h"
+#include "sound/sound.h"
+#include "video/video.h"
+
+cpu_state_t cpu_state;
 
 namespace {
 
@@ -23,6 +31,7 @@ struct event {
 };
 
 std::vector<event> events;
+std::vector<std::string> reset_steps;               // the machine reset's calls, in order
 int64_t timer_event;                                // what the fake timer reports
 int64_t overshoot;                                  // cycles a slice runs past its end
 std::function<void(int64_t)> during_dispatch;       // runs inside a slice
@@ -33,24 +42,44 @@ void record(event_kind kind, int64_t detail) {
     events.push_back({kind, cpu_state.cycles, detail, frame_start_cycle, watchdog_deadline});
 }
 
-void fake_dispatch(int64_t target) {
+void reset_step(const std::string& name) {
+    reset_steps.push_back(name + " irq=" + std::to_string(cpu_state.pending_irq));
+}
+
+}  // namespace
+
+// --- stand-ins ---
+
+void exec_run_until(int64_t target) {
     record(DISPATCH, target);
     cpu_state.run_target = target;
     if (during_dispatch) during_dispatch(target);
     if (cpu_state.cycles < target) cpu_state.cycles = target + overshoot;
 }
-int64_t fake_next_timer_event() { return timer_event; }
-void fake_timer_fire() {
+int64_t vreg_next_timer_event() { return timer_event; }
+void vreg_timer_fire() {
     record(TIMER_FIRE, 0);
     timer_event = INT64_MAX;
     if (on_timer_fire) on_timer_fire();
 }
-void fake_reset() { record(RESET, 0); }
-void fake_render_line(int line, uint32_t* out) {
+void video_render_line(int line, uint32_t* out) {
     record(RENDER_LINE, line);
     if (out != frame_buffer[line]) rendered_into_frame_buffer_rows = false;
 }
-void fake_vblank() { record(VBLANK, 0); }
+void vreg_vblank() { record(VBLANK, 0); }
+
+void map_reset() {
+    record(RESET, 0);
+    reset_step("map_reset");
+}
+void vreg_reset() { reset_step("vreg_reset"); }
+void palette_set_bank(int bank) { reset_step("palette_set_bank " + std::to_string(bank)); }
+void video_set_fix_source(int source) { reset_step("video_set_fix_source " + std::to_string(source)); }
+void sound_select_rom(int select) { reset_step("sound_select_rom " + std::to_string(select)); }
+void sound_reset() { reset_step("sound_reset"); }
+void cpu_reset() { reset_step("cpu_reset"); }
+
+namespace {
 
 std::vector<event> of_kind(event_kind kind) {
     std::vector<event> chosen;
@@ -69,9 +98,8 @@ std::vector<event_kind> kinds() {
 class ScheduleTest : public testing::Test {
 protected:
     void SetUp() override {
-        run_hooks = {fake_dispatch, fake_next_timer_event, fake_timer_fire,
-                     fake_reset,    fake_render_line,      fake_vblank};
         events.clear();
+        reset_steps.clear();
         timer_event = INT64_MAX;
         overshoot = 0;
         during_dispatch = nullptr;
@@ -81,10 +109,25 @@ protected:
         frame_start_cycle = 0;
         watchdog_deadline = WATCHDOG_PERIOD;
     }
-    void TearDown() override { run_hooks = run_default_hooks; }
 };
 
 }  // namespace
+
+TEST_F(ScheduleTest, MachineResetDropsPendingInterruptsThenResetsInOrder) {
+    cpu_state.pending_irq = IRQ_VBLANK | IRQ_TIMER;
+    run_machine_reset();
+    // The processor comes last: it reads its vectors through the map reset first.
+    const std::vector<std::string> expected = {
+        "map_reset irq=4",
+        "vreg_reset irq=4",
+        "palette_set_bank 0 irq=4",
+        "video_set_fix_source 1 irq=4",
+        "sound_select_rom 1 irq=4",
+        "sound_reset irq=4",
+        "cpu_reset irq=4",
+    };
+    EXPECT_EQ(reset_steps, expected);
+}
 
 TEST_F(ScheduleTest, OneFrameRunsScanlineByScanline) {
     run_emulate_frame();
