@@ -99,7 +99,9 @@ TEST(YmChip, CsmModeKeysChannel3OnTimerA) {
             EXPECT_GT(level, 100) << "CSM keys on";
         else
             EXPECT_EQ(level, 0) << "special mode alone does not";
-        // The CSM key lets go at once: the note has died away.
+        // The CSM key holds until the chip next looks at the keys, which
+        // any FM register write makes it do; then the note dies away.
+        f.w0(0x22, 0x00);
         EXPECT_EQ(rms(ym_fixture::pick(f.run(3000), OUT_LEFT), 2000), 0);
     }
 }
@@ -151,11 +153,11 @@ TEST(YmChip, FidelityBelowTwoPointSamplesTheSsg) {
 }
 
 TEST(YmChip, FullScaleOfEachUnit) {
-    // FM operator at 0 dB.
+    // FM carrier at 0 dB: the chip halves each carrier's 14-bit output.
     ym_fixture fm;
     fm_sine_voice(fm, 0, 618, 4);
     fm_key(fm, 0, 0x1);
-    EXPECT_EQ(peak(ym_fixture::pick(fm.run(2000), OUT_LEFT), 0, 2000), 8168);
+    EXPECT_EQ(peak(ym_fixture::pick(fm.run(2000), OUT_LEFT), 0, 2000), 4084);
     // ADPCM-A and ADPCM-B fed the largest sample, at full volume.
     ym_fixture a;
     std::vector<int16_t> loud(2048, 32767);

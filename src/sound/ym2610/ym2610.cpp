@@ -78,6 +78,8 @@ void ym2610::write_bank0(uint8_t reg, uint8_t data) {
         adpcm_b_write(adpcm_b, reg, data);
         return;
     }
+    // Any write of the FM engine's range (0x1D-0xFF) makes it look at the key bits again.
+    if (reg > 0x1C) fm.modified = 1;
     switch (reg) {
     case 0x1C: // ADPCM flag control: a set bit clears its end flag and holds it clear
         flag_mask = data & END_FLAGS;
@@ -104,10 +106,12 @@ void ym2610::write_bank0(uint8_t reg, uint8_t data) {
 
 void ym2610::write_bank1(uint8_t reg, uint8_t data) {
     regs[1][reg] = data;
-    if (reg < 0x30)
+    if (reg < 0x30) {
         adpcm_a_write(adpcm_a, reg, data);
-    else
-        fm_write(fm, 1, reg, data);
+        return;
+    }
+    fm.modified = 1;
+    fm_write(fm, 1, reg, data);
 }
 
 void ym2610::write(uint32_t offset, uint8_t data) {
@@ -160,6 +164,7 @@ static int32_t timer_b_clocks(const uint8_t* bank0) {
 void ym2610::engine_mode_write(uint8_t data) {
     uint8_t old = mode;
     mode = data;
+    fm.modified = 1;
     if ((data >> 6) != fm.ch3_mode) fm_set_ch3_mode(fm, data >> 6);
     if (data & MODE_RESET_A) status &= static_cast<uint8_t>(~STATUS_TIMER_A);
     if (data & MODE_RESET_B) status &= static_cast<uint8_t>(~STATUS_TIMER_B);

@@ -9,7 +9,7 @@
 //
 // One output frame is one chip sample period of 144 chip clocks (55,555 Hz at
 // 8 MHz) and carries three values: FM + ADPCM left, FM + ADPCM right and the
-// SSG (mono). A full-volume FM operator peaks at +-8,168, a full-scale
+// SSG (mono). A full-volume FM carrier peaks at +-4,084, a full-scale
 // ADPCM-A sample at full volume at +-8,188 and an ADPCM-B one at +-8,159.
 // The SSG output is unipolar, as the chip's is: each channel at full volume
 // swings between 0 and 5,461, so the three together reach 16,383.

@@ -19,8 +19,7 @@ extern const std::array<uint16_t, 8192> fm_level;  // operator magnitude for a w
 extern const uint8_t fm_detune_table[32][4];// detune in phase steps per key code and DT magnitude
 extern const std::array<std::array<uint8_t, 8>, 64> fm_eg_increment;// envelope increments per rate over eight clocks
 extern const std::array<uint8_t, 64> fm_eg_shift; // envelope clocks per increment step, as a shift
-extern const uint8_t fm_lfo_period[8];      // samples per LFO step for each LFO rate
-extern const uint16_t fm_pm_scale[8][8];    // PM offset scale per PMS and LFO step magnitude
+extern const uint8_t fm_lfo_period[8];      // frames per LFO step for each LFO rate (see tables.cpp)
 extern const uint16_t ssg_volume[32];       // SSG output per 5-bit volume (1.5 dB steps)
 extern const int16_t adpcm_a_step_size[49]; // ADPCM-A step sizes
 extern const int8_t adpcm_a_step_adjust[8]; // ADPCM-A step index change per nibble magnitude
@@ -36,6 +35,10 @@ extern const uint8_t adpcm_b_step_factor[8];// ADPCM-B step size factor / 64 per
 enum : uint8_t { FM_EG_ATTACK = 0, FM_EG_DECAY = 1, FM_EG_SUSTAIN = 2, FM_EG_RELEASE = 3 };
 constexpr uint32_t FM_ENV_SILENT = 0x3FF;
 constexpr uint32_t FM_ATT_SHIFT = 2;      // envelope units are four log-sine units
+constexpr uint32_t FM_ATT_SILENT = FM_ENV_SILENT << FM_ATT_SHIFT;
+// From this attenuation on an operator gives 0 whatever its phase: the
+// exponent table's 13-bit magnitudes are shifted out entirely.
+constexpr uint32_t FM_ATT_INAUDIBLE = 13 << 8;
 constexpr uint32_t FM_PHASE_SHIFT = 12;   // the 20-bit phase counter sits in the top bits
 
 void fm_reset(fm_state& fm, uint8_t channel_mask);
@@ -47,7 +50,7 @@ void fm_key_write(fm_state& fm, uint8_t data);
 void fm_set_ch3_mode(fm_state& fm, uint8_t ch3_mode);
 // Timer A overflow in CSM mode: key on the four operators of channel 3.
 void fm_csm_key_on(fm_state& fm);
-// One sample of all existing channels, added to left and right.
+// One frame of all existing channels, added to left and right.
 void fm_generate(fm_state& fm, int32_t& left, int32_t& right);
 
 // Recomputes a channel's key codes, rates and phase steps after a pitch change.
@@ -58,6 +61,8 @@ void fm_envelope_update_rates(fm_operator& op);
 void fm_envelope_update_attenuation(fm_operator& op);
 // Chooses which envelope clocks the operator needs after a change of state, rate or SSG-EG.
 void fm_envelope_select(fm_operator& op);
+// The SSG-EG step that runs every frame; returns 1 while the operator still needs it.
+uint8_t fm_envelope_ssg_eg_frame(fm_operator& op);
 void fm_envelope_clock(fm_state& fm);
 
 // --- SSG (ssg.cpp) ---

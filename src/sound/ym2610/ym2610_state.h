@@ -10,25 +10,25 @@
 
 // One operator (slot) of an FM channel.
 struct fm_operator {
-    // per-sample state, read on every sample
+    // read on every frame
     uint32_t phase;      // 20-bit phase counter, kept in the top 20 bits (it wraps by itself)
-    uint32_t phase_inc;  // phase step per sample (F-number, block, PM, detune, multiple), also << 12
-    uint32_t att_base;   // envelope + total level in log-sine units: 10 bits << 2 (0 loud .. 0xFFC silent)
+    uint32_t phase_inc;  // phase step per frame (F-number, block, PM, detune, multiple), also << 12
+    uint32_t att_base;   // output attenuation in log-sine units: 10 bits << 2 (0 loud; FM_ATT_SILENT when silent)
     uint32_t am_mask;    // all ones when the operator's AM enable bit is set
 
     // envelope clocking
-    uint32_t eg_mask;    // the operator's envelope moves only at clocks with these counter bits clear
+    uint32_t eg_mask;    // the envelope can change only at clocks with these counter bits clear
 
     // envelope generator
     uint32_t env;         // envelope attenuation, 0 .. 0x3FF
     uint8_t env_state;    // FM_EG_ATTACK .. FM_EG_RELEASE
-    uint8_t key;          // key state seen by the envelope (register key or CSM key)
+    uint8_t key;          // key state the envelope follows, taken once per frame at most
     uint8_t key_register; // key bit last written through register 0x28
-    uint8_t key_csm;      // keyed on by a CSM timer overflow, released after one sample
+    uint8_t key_csm;      // keyed on by a CSM timer overflow until the next key evaluation
     uint8_t rate[4];      // effective rates 0..63 of attack, decay, sustain, release
     uint32_t sustain;     // sustain level in envelope units
     uint32_t total_level; // total level in envelope units (TL x 8)
-    uint8_t ssg_inverted; // SSG-EG: output direction flipped by the alternate bit
+    uint8_t ssg_inverted; // SSG-EG: the envelope is shown mirrored around -48 dB
 
     // register fields
     uint8_t detune;      // DT, 3 bits (bit 2 = negative)
@@ -45,7 +45,7 @@ struct fm_operator {
 // One FM channel: four operators and the channel registers.
 struct fm_channel {
     fm_operator op[4];   // S1, S2, S3, S4 in the chip's logical order
-    int32_t fb_prev[2];  // the last two outputs of S1, for its feedback
+    int32_t fb_prev[2];  // the last two outputs of S1 (newest first), for its feedback
     int32_t fb_shift;    // feedback input = (sum of both) >> fb_shift ...
     int32_t fb_mask;     // ... masked to 0 when feedback is off
     int32_t pan_left;    // all ones when the left output is on
@@ -53,7 +53,7 @@ struct fm_channel {
     uint32_t fnum;       // F-number, 11 bits
     uint32_t block;      // block (octave), 3 bits
     uint8_t algorithm;   // connection of the four operators, 0..7
-    uint8_t ams;         // amplitude modulation sensitivity, 2 bits
+    uint8_t am_shift;    // LFO AM depth as a right shift of the 0..126 LFO level (AMS 0-3: 7, 3, 1, 0)
     uint8_t pms;         // phase modulation sensitivity, 3 bits
     uint8_t exists;      // 1 for the channels this chip has
 };
@@ -63,20 +63,22 @@ struct fm_state {
     fm_channel ch[6];           // channels 1-3 (bank 0) and 4-6 (bank 1)
     uint8_t active[6];          // indices of the existing channels ...
     uint8_t active_count;       // ... and how many there are
-    uint8_t fnum_latch[2];      // block/F-number high byte written to A4-A6, per bank
-    uint8_t special_latch;      // the same for the channel-3 special registers AC-AE
+    uint8_t fnum_latch[2];      // block/F-number high byte written to A4-A6, per bank; bit 7 = waiting
+    uint8_t special_latch;      // the same for the channel-3 special registers AC-AE (bank 0)
     uint32_t special_fnum[3];   // channel-3 special F-numbers of A8, A9, AA
     uint32_t special_block[3];  // and their blocks
     uint8_t ch3_mode;           // register 0x27 bits 7-6: 0 normal, 1/3 special, 2 CSM
-    uint8_t eg_divider;         // samples since the last envelope clock, 0..2
-    uint32_t eg_counter;        // envelope clock counter
+    uint8_t modified;           // an FM register was written since the last key evaluation
+    uint32_t idle_frames;       // frames since the last key evaluation
+    uint8_t ssg_eg_work;        // some operator needs the per-frame SSG-EG step
+    uint8_t eg_divider;         // frames since the last envelope clock, 0..2
+    uint32_t eg_counter;        // envelope clock counter, 30 bits
     uint8_t lfo_enable;         // register 0x22 bit 3
     uint8_t lfo_rate;           // register 0x22 bits 2-0
-    uint32_t lfo_divider;       // samples since the last LFO step
-    uint32_t lfo_counter;       // LFO position, 0..127
-    uint32_t lfo_am;            // amplitude modulation, 0..126 envelope units
+    uint8_t lfo_divider;        // frame count towards the next LFO step
+    uint8_t lfo_position;       // LFO position, 0..127
+    uint8_t lfo_am;             // amplitude modulation level, 0..63
     int32_t lfo_pm;             // phase modulation step, -7..7
-    uint8_t csm_pending;        // an operator was keyed by CSM during this sample
 };
 
 // --- SSG ---
