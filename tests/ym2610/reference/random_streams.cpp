@@ -36,38 +36,72 @@ uint16_t random_block(random_source& r) {
     return static_cast<uint16_t>(r.chance(90) ? r.below(blocks) : r.below(0x10000));
 }
 
+// FM: whole voices (carriers loud, attacks from instant to slow, SSG-EG
+// now and then) and notes keyed on often, among single random writes over
+// each register's whole range.
 void fm_write(ym_script_builder& s, random_source& r) {
+    static const uint8_t key_codes[4] = {1, 2, 5, 6};
+    static const uint8_t carriers[8] = {0x8, 0x8, 0x8, 0x8, 0xA, 0xE, 0xE, 0xF}; // bit n: S(n+1)
+    static const uint8_t operator_offset[4] = {0x0, 0x8, 0x4, 0xC};
+    uint32_t channel = r.below(4);
+    bool bank1 = channel >= 2;
+    uint8_t slot = static_cast<uint8_t>(1 + (channel & 1));
+    auto write = [&](uint8_t reg, uint8_t value) {
+        if (bank1)
+            s.w1(reg, value);
+        else
+            s.w0(reg, value);
+    };
     uint32_t pick = r.below(100);
-    uint8_t channel_slot = static_cast<uint8_t>(r.chance(95) ? 1 + r.below(2) : 0);
-    bool bank1 = r.chance(50);
-    uint8_t reg;
-    if (pick < 15) { // key on/off of one of the four channels, random operators
-        static const uint8_t codes[4] = {1, 2, 5, 6};
-        s.w0(0x28, static_cast<uint8_t>((r.below(16) << 4) | codes[r.below(4)]));
+    if (pick < 25) { // keys: mostly all four on, at times off, or off and on again within the frame
+        uint8_t code = key_codes[channel];
+        uint32_t how = r.below(10);
+        uint8_t operators = static_cast<uint8_t>(how < 5 ? 0xF : how < 8 ? 0x0 : r.below(16));
+        if (how == 9) s.w0(0x28, code);
+        s.w0(0x28, static_cast<uint8_t>(operators << 4 | code));
         return;
     }
-    if (pick < 18) {
+    if (pick < 35) { // a whole voice and a pitch
+        uint8_t algorithm = static_cast<uint8_t>(r.below(8));
+        for (int op = 0; op < 4; op++) {
+            uint8_t o = static_cast<uint8_t>(operator_offset[op] + slot);
+            bool carrier = (carriers[algorithm] >> op) & 1;
+            write(static_cast<uint8_t>(0x30 + o), r.byte());
+            write(static_cast<uint8_t>(0x40 + o), static_cast<uint8_t>(carrier ? r.below(0x18) : r.below(0x50)));
+            write(static_cast<uint8_t>(0x50 + o), static_cast<uint8_t>((r.byte() & 0xC0) | (12 + r.below(20))));
+            write(static_cast<uint8_t>(0x60 + o), static_cast<uint8_t>((r.byte() & 0x80) | r.below(32)));
+            write(static_cast<uint8_t>(0x70 + o), static_cast<uint8_t>(r.below(16)));
+            write(static_cast<uint8_t>(0x80 + o), r.byte());
+            write(static_cast<uint8_t>(0x90 + o), static_cast<uint8_t>(r.chance(15) ? 8 + r.below(8) : 0));
+        }
+        write(static_cast<uint8_t>(0xB0 + slot), static_cast<uint8_t>(r.below(8) << 3 | algorithm));
+        write(static_cast<uint8_t>(0xB4 + slot), static_cast<uint8_t>((r.chance(80) ? 0xC0 : r.byte() & 0xC0) | (r.byte() & 0x37)));
+        write(static_cast<uint8_t>(0xA4 + slot), r.byte() & 0x3F);
+        write(static_cast<uint8_t>(0xA0 + slot), r.byte());
+        return;
+    }
+    if (pick < 38) {
         s.w0(0x22, r.byte()); // LFO
         return;
     }
-    if (pick < 20) {
+    if (pick < 40) {
         s.w0(0x27, static_cast<uint8_t>(r.byte() & 0xC0)); // channel-3 mode only
         return;
     }
-    if (pick < 70) // operator registers 0x30-0x9F
+    uint8_t reg;
+    uint8_t channel_slot = static_cast<uint8_t>(r.chance(95) ? slot : 0);
+    if (pick < 75) // operator registers 0x30-0x9F
         reg = static_cast<uint8_t>(0x30 + r.below(7) * 0x10 + r.below(4) * 4 + channel_slot);
-    else if (pick < 85) { // F-number: high byte then low, or either alone
+    else if (pick < 88) { // F-number: high byte then low, or either alone
         uint8_t base = static_cast<uint8_t>(r.chance(80) ? 0xA0 : 0xA8);
-        if (r.chance(80)) {
-            uint8_t high = static_cast<uint8_t>(base + 4 + channel_slot);
-            if (bank1) s.w1(high, r.byte() & 0x3F); else s.w0(high, r.byte() & 0x3F);
-        }
+        if (base == 0xA8) channel_slot = static_cast<uint8_t>(r.below(3)), bank1 = r.chance(10);
+        if (r.chance(80)) write(static_cast<uint8_t>(base + 4 + channel_slot), r.byte() & 0x3F);
         reg = static_cast<uint8_t>(base + channel_slot);
     } else
         reg = static_cast<uint8_t>((r.chance(50) ? 0xB0 : 0xB4) + channel_slot);
     uint8_t value = r.byte();
     if ((reg & 0xF0) == 0x40 && r.chance(70)) value &= 0x3F; // total level: mostly audible
-    if (bank1) s.w1(reg, value); else s.w0(reg, value);
+    write(reg, value);
 }
 
 void ssg_write(ym_script_builder& s, random_source& r) {
