@@ -41,11 +41,9 @@ static uint32_t block_register(const adpcm_b_state& b, uint32_t low_index) {
     return b.regs[low_index] | (b.regs[low_index + 1] << 8);
 }
 
-// The decoder from the top of the sample.
-static void load_start(adpcm_b_state& b) {
+// A fresh decoder, no end reached.
+static void clear_decoder(adpcm_b_state& b) {
     b.end_reached = 0;
-    b.playing = 1;
-    b.address = block_register(b, 0x02) << BLOCK_SHIFT;
     b.low_nibble = 0;
     b.byte = 0;
     b.position = 0;
@@ -54,17 +52,18 @@ static void load_start(adpcm_b_state& b) {
     b.step = STEP_MIN;
 }
 
+// Playing from the top of the sample.
+static void load_start(adpcm_b_state& b) {
+    clear_decoder(b);
+    b.playing = 1;
+    b.address = block_register(b, 0x02) << BLOCK_SHIFT;
+}
+
 // Everything but the registers back to rest.
 static void reset_channel(adpcm_b_state& b) {
-    b.end_reached = 0;
+    clear_decoder(b);
     b.playing = 0;
     b.address = 0;
-    b.low_nibble = 0;
-    b.byte = 0;
-    b.position = 0;
-    b.accumulator = 0;
-    b.previous = 0;
-    b.step = STEP_MIN;
 }
 
 static void decode_nibble(adpcm_b_state& b, uint32_t nibble) {
