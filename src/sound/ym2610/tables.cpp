@@ -147,11 +147,11 @@ constexpr uint8_t fm_detune_table[32][4] = {
 // at 8 MHz.
 constexpr uint8_t fm_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
 
-// SSG volumes in 1.5 dB steps from 5,461 down; 0 is silence. A fixed level L
-// uses step 2L + 1 (L = 0 is silence).
-constexpr uint16_t ssg_volume[32] = {
-        0,    31,    36,    43,    52,    61,    73,    87,   103,   122,   145,   173,   205,   244,   290,   345,
-      410,   487,   578,   687,   817,   971,  1154,  1372,  1630,  1938,  2303,  2737,  3253,  3866,  4595,  5461,
+// SSG channel amplitude per 5-bit volume (a fixed level L uses 2L + 1, 0
+// for L = 0); the chip's measured curve, 0 being silence.
+constexpr uint16_t ssg_amplitude[32] = {
+        0,    32,    78,   141,   178,   222,   262,   306,   369,   441,   509,   585,   701,   836,   965,  1112,
+     1334,  1595,  1853,  2146,  2576,  3081,  3576,  4135,  5000,  6006,  7023,  8155,  9963, 11976, 14132, 16382,
 };
 
 // ADPCM-A step sizes and their adaptation by the nibble's magnitude.
@@ -177,16 +177,6 @@ constexpr std::array<std::array<adpcm_a_decode_entry, 16>, 49> build_adpcm_a_dec
     return table;
 }
 constexpr std::array<std::array<adpcm_a_decode_entry, 16>, 49> adpcm_a_decode = build_adpcm_a_decode();
-
-// round(4096 x 2^(-v / 8)): ADPCM-A gain for v steps of 0.75 dB attenuation.
-constexpr uint16_t adpcm_a_volume[95] = {
-     4096,  3756,  3444,  3158,  2896,  2656,  2435,  2233,  2048,  1878,  1722,  1579,  1448,  1328,  1218,  1117,
-     1024,   939,   861,   790,   724,   664,   609,   558,   512,   470,   431,   395,   362,   332,   304,   279,
-      256,   235,   215,   197,   181,   166,   152,   140,   128,   117,   108,    99,    91,    83,    76,    70,
-       64,    59,    54,    49,    45,    41,    38,    35,    32,    29,    27,    25,    23,    21,    19,    17,
-       16,    15,    13,    12,    11,    10,    10,     9,     8,     7,     7,     6,     6,     5,     5,     4,
-        4,     4,     3,     3,     3,     3,     2,     2,     2,     2,     2,     2,     1,     1,     1,
-};
 
 // ADPCM-B step size change x 64 per nibble magnitude (0.9, 1.2, 1.6, 2.0, 2.4).
 constexpr uint8_t adpcm_b_step_factor[8] = {57, 57, 57, 57, 77, 102, 128, 153};

@@ -20,7 +20,7 @@ extern const uint8_t fm_detune_table[32][4];// detune in phase steps per key cod
 extern const std::array<std::array<uint8_t, 8>, 64> fm_eg_increment;// envelope increments per rate over eight clocks
 extern const std::array<uint8_t, 64> fm_eg_shift; // envelope clocks per increment step, as a shift
 extern const uint8_t fm_lfo_period[8];      // frames per LFO step for each LFO rate (see tables.cpp)
-extern const uint16_t ssg_volume[32];       // SSG output per 5-bit volume (1.5 dB steps)
+extern const uint16_t ssg_amplitude[32];    // SSG channel amplitude per 5-bit volume
 extern const int16_t adpcm_a_step_size[49]; // ADPCM-A step sizes
 extern const int8_t adpcm_a_step_adjust[8]; // ADPCM-A step index change per nibble magnitude
 struct adpcm_a_decode_entry {
@@ -28,7 +28,6 @@ struct adpcm_a_decode_entry {
     uint8_t next_index; // step index for the next nibble
 };
 extern const std::array<std::array<adpcm_a_decode_entry, 16>, 49> adpcm_a_decode; // per step index and nibble
-extern const uint16_t adpcm_a_volume[95];   // ADPCM-A multiplier per 0.75 dB of attenuation
 extern const uint8_t adpcm_b_step_factor[8];// ADPCM-B step size factor / 64 per nibble magnitude
 
 // --- FM engine (fm_engine.cpp, fm_envelope.cpp) ---
@@ -66,22 +65,28 @@ uint8_t fm_envelope_ssg_eg_frame(fm_operator& op);
 void fm_envelope_clock(fm_state& fm);
 
 // --- SSG (ssg.cpp) ---
+constexpr uint8_t SSG_REGISTERS = 0x0E;            // 0x0E and 0x0F (I/O ports) are not the SSG's
 void ssg_reset(ssg_state& ssg);
+// Registers 0x00-0x0D.
 void ssg_write(ssg_state& ssg, uint8_t reg, uint8_t data);
+// The register as written.
 uint8_t ssg_read(const ssg_state& ssg, uint8_t reg);
-// The SSG output of one sample period.
+// The SSG output of one frame.
 int32_t ssg_generate(ssg_state& ssg);
 
 // --- ADPCM-A (adpcm_a.cpp) ---
 void adpcm_a_reset(adpcm_a_state& a);
 // Registers 0x00-0x2F of bank 1; a key-off by dump does not raise a flag.
 void adpcm_a_write(adpcm_a_state& a, uint8_t reg, uint8_t data);
-// Advances one sample; returns the end flags (bits 0-5) raised now.
+// Advances one frame (the unit moves every third); returns the end flags
+// (bits 0-5) raised now. The output sums are in a.out_left / a.out_right.
 uint8_t adpcm_a_clock(adpcm_a_state& a, ym_interface& intf);
 
 // --- ADPCM-B (adpcm_b.cpp) ---
 void adpcm_b_reset(adpcm_b_state& b);
 // Registers 0x10-0x1B of bank 0.
 void adpcm_b_write(adpcm_b_state& b, uint8_t reg, uint8_t data);
-// Advances one sample and adds the output; returns 1 when the end was reached now.
-uint8_t adpcm_b_generate(adpcm_b_state& b, ym_interface& intf, int32_t& left, int32_t& right);
+// Advances one frame; b.end_reached tells whether the sample has ended.
+void adpcm_b_clock(adpcm_b_state& b, ym_interface& intf);
+// Adds the frame's output to left and right.
+void adpcm_b_output(const adpcm_b_state& b, int32_t& left, int32_t& right);

@@ -117,7 +117,8 @@ void adpcm_a_write(ym_script_builder& s, random_source& r) {
     if (pick < 25) { // key on (or dump) of random channels
         s.w1(0x00, static_cast<uint8_t>(r.chance(80) ? r.below(64) : 0x80 | r.below(64)));
     } else if (pick < 35) {
-        s.w1(0x01, static_cast<uint8_t>(r.chance(70) ? r.below(16) : r.byte())); // total level
+        // total level: mostly loud, since the attenuations of channel and total level add up
+        s.w1(0x01, static_cast<uint8_t>(r.chance(70) ? 0x3F - r.below(16) : r.byte()));
     } else if (pick < 55) {
         s.w1(static_cast<uint8_t>(0x08 + channel), r.byte()); // pan and level
     } else if (pick < 95) { // start and end of one channel
