@@ -35,7 +35,10 @@ std::string describe(const ym_script& script, uint32_t frame, const int32_t ours
     for (size_t i = script.writes.size(); i-- > 0 && shown < 6;) {
         const ym_script_write& w = script.writes[i];
         if (w.frame > frame) continue;
-        std::snprintf(line, sizeof line, "\n  write before frame %u: port %u = %02X", w.frame, w.offset, w.value);
+        if (w.offset == YM_SCRIPT_RESET)
+            std::snprintf(line, sizeof line, "\n  reset before frame %u", w.frame);
+        else
+            std::snprintf(line, sizeof line, "\n  write before frame %u: port %u = %02X", w.frame, w.offset, w.value);
         text += line;
         shown++;
     }
@@ -60,6 +63,8 @@ ym_script_builder& ym_script_builder::port(uint8_t offset, uint8_t value) {
     script.writes.push_back({current, offset, value});
     return *this;
 }
+
+ym_script_builder& ym_script_builder::reset() { return port(YM_SCRIPT_RESET, 0); }
 
 ym_script_builder& ym_script_builder::w0(uint8_t reg, uint8_t value) { return port(0, reg).port(1, value); }
 ym_script_builder& ym_script_builder::w1(uint8_t reg, uint8_t value) { return port(2, reg).port(3, value); }
@@ -87,6 +92,11 @@ ym_difference ym_compare(const ym_script& script) {
     for (uint32_t frame = 0; frame < script.frames; frame++) {
         for (; next_write < script.writes.size() && script.writes[next_write].frame <= frame; next_write++) {
             const ym_script_write& w = script.writes[next_write];
+            if (w.offset == YM_SCRIPT_RESET) {
+                ours->reset();
+                reference_chip_reset(theirs);
+                continue;
+            }
             ours->write(w.offset, w.value);
             reference_chip_write(theirs, w.offset, w.value);
         }

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-// One port write (offset 0-3 as the chip's write) before output frame `frame`.
+// One port write (offset 0-3 as the chip's write) before output frame `frame`,
+// or a reset of both chips (offset YM_SCRIPT_RESET), as a machine reset does.
+constexpr uint8_t YM_SCRIPT_RESET = 0xFF;
 struct ym_script_write {
     uint32_t frame;
     uint8_t offset;
@@ -36,6 +38,7 @@ public:
     ym_script_builder& w0(uint8_t reg, uint8_t value); // bank 0 register (ports 4, 5)
     ym_script_builder& w1(uint8_t reg, uint8_t value); // bank 1 register (ports 6, 7)
     ym_script_builder& port(uint8_t offset, uint8_t value); // one raw port write
+    ym_script_builder& reset();                             // both chips to their reset state
     ym_script_builder& rom(std::vector<uint8_t> bytes);
     uint32_t now() const { return current; }
     // The script, comparing frames up to the current frame plus `tail`.
@@ -58,6 +61,7 @@ ym_difference ym_compare(const ym_script& script);
 std::vector<ym_script> ym_fm_scripts();
 std::vector<ym_script> ym_ssg_scripts();
 std::vector<ym_script> ym_adpcm_scripts();
+std::vector<ym_script> ym_chip_scripts(); // the units together: clamp, resets
 std::vector<ym_script> ym_random_streams();
 
 // Shared sample memory for the ADPCM scripts and streams: our encoder's

@@ -20,6 +20,7 @@ std::string script_name(const testing::TestParamInfo<ym_script>& info) { return 
 INSTANTIATE_TEST_SUITE_P(fm, ym_reference, testing::ValuesIn(ym_fm_scripts()), script_name);
 INSTANTIATE_TEST_SUITE_P(ssg, ym_reference, testing::ValuesIn(ym_ssg_scripts()), script_name);
 INSTANTIATE_TEST_SUITE_P(adpcm, ym_reference, testing::ValuesIn(ym_adpcm_scripts()), script_name);
+INSTANTIATE_TEST_SUITE_P(chip, ym_reference, testing::ValuesIn(ym_chip_scripts()), script_name);
 INSTANTIATE_TEST_SUITE_P(random, ym_reference, testing::ValuesIn(ym_random_streams()), script_name);
 
 } // namespace
