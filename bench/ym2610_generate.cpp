@@ -8,10 +8,11 @@
 // ours, whose counter `ours_over_reference` is the ratio of the two rates.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include <time.h>
 
 #include "sound/ym2610/adpcm_encode.h"
 #include "sound/ym2610/ym2610.h"
@@ -108,9 +109,16 @@ constexpr uint32_t RESTART_FRAMES = 1u << 24;
 // Our model's frames per second in the last run, for the reference's ratio.
 double our_frames_per_second = 0;
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The ratio is taken over this thread's CPU time, so that a busy machine
+// that takes the processor away from one run more than the other does not
+// move it.
+double thread_cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+double seconds_since(double start) { return thread_cpu_seconds() - start; }
 
 void BM_GenerateEverythingPlaying(benchmark::State& state) {
     bench_interface intf;
@@ -120,7 +128,7 @@ void BM_GenerateEverythingPlaying(benchmark::State& state) {
     start_everything(chip);
     ym2610::output out;
     uint32_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
+    double start = thread_cpu_seconds();
     for (auto _ : state) {
         chip.generate(&out, 1);
         benchmark::DoNotOptimize(out);
@@ -145,7 +153,7 @@ void BM_ReferenceEverythingPlaying(benchmark::State& state) {
     start_everything(ports);
     int32_t out[3];
     uint32_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
+    double start = thread_cpu_seconds();
     for (auto _ : state) {
         reference_chip_generate(chip, out);
         benchmark::DoNotOptimize(out);
