@@ -2,42 +2,65 @@
 // channels (LFO AM and PM on), three SSG channels (tones, noise, envelope),
 // six ADPCM-A channels and ADPCM-B, asked for one frame per call as the
 // sound subsystem does (items/s = frames/s; real time is 55,555 frames/s).
+//
+// When the build has the reference model (QUORVEL_YMFM_DIR), the same
+// register writes and sample memory drive it in a second benchmark beside
+// ours, whose counter `ours_over_reference` is the ratio of the two rates.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include <time.h>
+
 #include "sound/ym2610/adpcm_encode.h"
 #include "sound/ym2610/ym2610.h"
+#ifdef QUORVEL_BENCH_REFERENCE
+#include "reference_chip.h"
+#endif
 
 namespace {
 
-constexpr uint32_t ROM_BYTES = 1u << 22; // 4 MB, repeated over the 16 MB sample space
+constexpr uint32_t ENCODED_BYTES = 1u << 22;  // 4 MB of encoded sound ...
+constexpr uint32_t ROM_BYTES = 1u << 24;      // ... repeated over the 16 MB sample space
 
-struct bench_interface : ym_interface {
-    std::vector<uint8_t> rom;
-    uint8_t ym_external_read(uint32_t, uint32_t address) override { return rom[address & (ROM_BYTES - 1)]; }
-};
-
-void fill_rom(bench_interface& intf) {
-    std::vector<int16_t> pcm(ROM_BYTES * 2);
-    uint32_t noise = 1;
-    for (size_t i = 0; i < pcm.size(); i++) {
-        noise = noise * 1103515245u + 12345u;
-        double tone = 9000 * std::sin(static_cast<double>(i) * 0.07) + 5000 * std::sin(static_cast<double>(i) * 0.31);
-        pcm[i] = static_cast<int16_t>(tone + static_cast<int32_t>((noise >> 16) & 0xFFF) - 2048);
-    }
-    intf.rom.resize(ROM_BYTES);
-    adpcm_a_encode(pcm.data(), pcm.size(), intf.rom.data());
+// The sample memory both chips read.
+const std::vector<uint8_t>& sample_rom() {
+    static const std::vector<uint8_t> rom = [] {
+        std::vector<int16_t> pcm(ENCODED_BYTES * 2);
+        uint32_t noise = 1;
+        for (size_t i = 0; i < pcm.size(); i++) {
+            noise = noise * 1103515245u + 12345u;
+            double tone =
+                9000 * std::sin(static_cast<double>(i) * 0.07) + 5000 * std::sin(static_cast<double>(i) * 0.31);
+            pcm[i] = static_cast<int16_t>(tone + static_cast<int32_t>((noise >> 16) & 0xFFF) - 2048);
+        }
+        std::vector<uint8_t> bytes(ROM_BYTES);
+        adpcm_a_encode(pcm.data(), pcm.size(), bytes.data());
+        for (uint32_t copy = ENCODED_BYTES; copy < ROM_BYTES; copy += ENCODED_BYTES)
+            std::copy(bytes.begin(), bytes.begin() + ENCODED_BYTES, bytes.begin() + copy);
+        return bytes;
+    }();
+    return rom;
 }
 
-void write(ym2610& chip, int bank, uint8_t reg, uint8_t data) {
+struct bench_interface : ym_interface {
+    const std::vector<uint8_t>* rom = &sample_rom();
+    uint8_t ym_external_read(uint32_t, uint32_t address) override {
+        return address < ROM_BYTES ? (*rom)[address] : 0;
+    }
+};
+
+// Either chip, written through its ports.
+template <typename Chip>
+void write(Chip& chip, int bank, uint8_t reg, uint8_t data) {
     chip.write(bank ? 2 : 0, reg);
     chip.write(bank ? 3 : 1, data);
 }
 
-void start_everything(ym2610& chip) {
+template <typename Chip>
+void start_everything(Chip& chip) {
     // FM: channels 1-4 with algorithms 0, 4, 5 and 7, feedback, LFO AM and PM.
     write(chip, 0, 0x22, 0x08 | 3);
     const uint8_t algorithms[4] = {0x28, 0x24, 0x35, 0x07};
@@ -80,31 +103,77 @@ void start_everything(ym2610& chip) {
     for (const auto& r : adpcm_b) write(chip, 0, r[0], r[1]);
 }
 
+// Keeps the ADPCM-A channels playing however long a run lasts.
+constexpr uint32_t RESTART_FRAMES = 1u << 24;
+
+// Our model's frames per second in the last run, for the reference's ratio.
+double our_frames_per_second = 0;
+
+// The ratio is taken over this thread's CPU time, so that a busy machine
+// that takes the processor away from one run more than the other does not
+// move it.
+double thread_cpu_seconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double seconds_since(double start) { return thread_cpu_seconds() - start; }
+
 void BM_GenerateEverythingPlaying(benchmark::State& state) {
     bench_interface intf;
-    fill_rom(intf);
     ym2610 chip(intf);
     chip.reset();
     chip.set_fidelity(2);
     start_everything(chip);
     ym2610::output out;
     uint32_t frames = 0;
+    double start = thread_cpu_seconds();
     for (auto _ : state) {
         chip.generate(&out, 1);
         benchmark::DoNotOptimize(out);
-        // Keep the ADPCM-A channels playing however long the run lasts.
-        if (++frames == (1u << 24)) {
+        if (++frames == RESTART_FRAMES) {
             frames = 0;
             write(chip, 1, 0x00, 0x3F);
         }
     }
+    our_frames_per_second = static_cast<double>(state.iterations()) / seconds_since(start);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GenerateEverythingPlaying)->MinTime(2.0);
 
+#ifdef QUORVEL_BENCH_REFERENCE
+// The reference model on the same writes and samples, one frame per call.
+void BM_ReferenceEverythingPlaying(benchmark::State& state) {
+    reference_chip* chip = reference_chip_create(&sample_rom());
+    struct port_writer {
+        reference_chip* chip;
+        void write(uint32_t offset, uint8_t value) { reference_chip_write(chip, offset, value); }
+    } ports{chip};
+    start_everything(ports);
+    int32_t out[3];
+    uint32_t frames = 0;
+    double start = thread_cpu_seconds();
+    for (auto _ : state) {
+        reference_chip_generate(chip, out);
+        benchmark::DoNotOptimize(out);
+        if (++frames == RESTART_FRAMES) {
+            frames = 0;
+            write(ports, 1, 0x00, 0x3F);
+        }
+    }
+    double reference_frames_per_second = static_cast<double>(state.iterations()) / seconds_since(start);
+    reference_chip_destroy(chip);
+    state.SetItemsProcessed(state.iterations());
+    if (our_frames_per_second > 0) state.counters["ours_over_reference"] = our_frames_per_second / reference_frames_per_second;
+}
+BENCHMARK(BM_ReferenceEverythingPlaying)->MinTime(2.0);
+#endif
+
 void BM_GenerateSilentChip(benchmark::State& state) {
     bench_interface intf;
-    intf.rom.assign(ROM_BYTES, 0);
+    std::vector<uint8_t> silence(ROM_BYTES, 0);
+    intf.rom = &silence;
     ym2610 chip(intf);
     chip.reset();
     ym2610::output out;

@@ -377,10 +377,10 @@ arpeggio_step:
         ld      a,(STEP)
         rra
         ld      a,(PAD_NOTE_1)
-        ld      c,0x0B
+        ld      c,0x07                  ; fixed level 7: under the FM pad and lead
         jr      nc,1f
         ld      a,(PAD_NOTE_2)
-        ld      c,0x08
+        ld      c,0x04
 1:      or      a
         ret     z
         add     a,OCTAVE
@@ -457,7 +457,7 @@ off_b:
         .byte   YM_A_KEY, 0xBF                          ; ADPCM-A: every channel dumped
 off_b_end:
 adpcm_a_setup:
-        .byte   YM_A_TOTAL_LEVEL, 0x3F
+        .byte   YM_A_TOTAL_LEVEL, 0x30              ; -11.5 dB: the effects sit beside the tune
 adpcm_a_setup_end:
 timer_setup:
         .byte   YM_TIMER_B, TEMPO_TIMER_B, YM_TIMER_CONTROL, TIMER_B_RUN
@@ -468,7 +468,7 @@ drums:
         .byte   YM_B_START, SAMPLE_DRUMS_START & 0xFF, YM_B_START + 1, SAMPLE_DRUMS_START >> 8
         .byte   YM_B_END, SAMPLE_DRUMS_END & 0xFF, YM_B_END + 1, SAMPLE_DRUMS_END >> 8
         .byte   YM_B_DELTA_N, 0x55, YM_B_DELTA_N + 1, 0x55 ; 18,519 samples a second
-        .byte   YM_B_LEVEL, 0xC0
+        .byte   YM_B_LEVEL, 0x30                        ; under the FM bass
         .byte   YM_B_CONTROL, 0x80                      ; start
 drums_end:
 

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double ADPCM_A_RATE = YM_CLOCK / 432.0;
+// At full volume the output is the 12-bit sample x 16 x 15/32: the 16-bit input x 15/32.
+constexpr double ADPCM_A_FULL_GAIN = 15.0 / 32;
 
 // A test signal: two tones and a slow sweep, at about two thirds of full scale.
 std::vector<int16_t> test_signal(size_t count, double rate) {
@@ -76,7 +78,8 @@ double best_adpcm_a_snr(const std::vector<ym2610::output>& out, int which, const
     for (size_t phase = 0; phase < 3; phase++) {
         std::vector<double> v = every_third(out, which, phase);
         for (size_t delay = 0; delay < 2; delay++)
-            best = std::fmax(best, snr_db(std::vector<double>(v.begin() + static_cast<long>(delay), v.end()), pcm, 0.25));
+            best = std::fmax(best, snr_db(std::vector<double>(v.begin() + static_cast<long>(delay), v.end()), pcm,
+                                          ADPCM_A_FULL_GAIN));
     }
     return best;
 }
@@ -92,7 +95,6 @@ TEST(YmAdpcmA, DecodesOurEncodingAndStopsAtTheEndWithItsFlag) {
         size_t nibbles = blocks * ADPCM_BLOCK_BYTES * 2;
         std::vector<ym2610::output> out = f.run(nibbles * 3 - 3);
         EXPECT_EQ(f.chip.read(2), 0) << "no end flag while playing";
-        // At full volume the output is the 12-bit accumulator x 4: the input / 4.
         EXPECT_GT(best_adpcm_a_snr(out, OUT_LEFT, pcm), 25.0) << "channel " << channel;
         EXPECT_EQ(ym_fixture::pick(out, OUT_LEFT), ym_fixture::pick(out, OUT_RIGHT));
         std::vector<ym2610::output> after = f.run(30);
@@ -111,16 +113,16 @@ TEST(YmAdpcmA, FlagControlClearsAndMasksTheEndFlags) {
     f.w1(0x00, 0x06);
     f.run(one_block);
     EXPECT_EQ(f.chip.read(2), 0x06);
-    f.w0(0x1C, 0x02); // clears channel 1's flag and holds it clear
+    f.w0(0x1C, 0x02); // clears channel 1's flag and hides it
     EXPECT_EQ(f.chip.read(2), 0x04);
     f.w1(0x00, 0x06);
     f.run(one_block);
     EXPECT_EQ(f.chip.read(2), 0x04);
-    f.w0(0x1C, 0x00); // releases the mask: the next end is flagged again
-    EXPECT_EQ(f.chip.read(2), 0x04);
-    f.w1(0x00, 0x02);
-    f.run(one_block);
+    f.w0(0x1C, 0x00); // lifts the mask: the end that came while hidden shows
     EXPECT_EQ(f.chip.read(2), 0x06);
+    f.w0(0x1C, 0x06); // clears both
+    f.w0(0x1C, 0x00);
+    EXPECT_EQ(f.chip.read(2), 0x00);
 }
 
 TEST(YmAdpcmA, DumpStopsAChannelWithoutAFlag) {
@@ -130,19 +132,23 @@ TEST(YmAdpcmA, DumpStopsAChannelWithoutAFlag) {
     f.w1(0x00, 0x10);
     EXPECT_GT(rms(ym_fixture::pick(f.run(600), OUT_LEFT)), 500);
     f.w1(0x00, 0x80 | 0x10);
-    EXPECT_EQ(rms(ym_fixture::pick(f.run(9000), OUT_LEFT)), 0);
+    // The last sample value stays until the unit's next clock, at most three frames.
+    EXPECT_EQ(rms(ym_fixture::pick(f.run(9000), OUT_LEFT), 3), 0);
     EXPECT_EQ(f.chip.read(2), 0);
 }
 
 TEST(YmAdpcmA, LevelsAndPanning) {
-    // Channel level IL and total level ATL attenuate in 0.75 dB steps.
+    // Channel level IL and total level ATL add up to an attenuation: every
+    // 8 steps halve the output, within them the gain runs 15/15 .. 8/15;
+    // 63 steps and more are silent.
     const struct {
         uint8_t control, total;
         double left_db; // NAN: silent
         bool right;
     } cases[] = {
-        {0xDF, 0x3F, 0.0, true}, {0x9F, 0x3F, 0.0, false}, {0x5F, 0x3F, NAN, true},
-        {0xD7, 0x3F, -6.0, true}, {0xDF, 0x2F, -12.0, true}, {0xD7, 0x2F, -18.0, true},
+        {0xDF, 0x3F, 0.0, true},   {0x9F, 0x3F, 0.0, false},   {0x5F, 0x3F, NAN, true},
+        {0xD7, 0x3F, -6.02, true}, {0xDF, 0x2F, -12.04, true}, {0xD7, 0x2F, -18.06, true},
+        {0xDE, 0x3F, -0.60, true}, {0xDF, 0x39, -4.44, true},  {0xC0, 0x1F, NAN, false},
     };
     ym_fixture reference;
     place_sample(reference.intf, 0x10, test_signal(2048, ADPCM_A_RATE), false);
@@ -198,23 +204,23 @@ TEST(YmAdpcmB, DecodesOurEncodingAndStopsAtTheEndWithItsFlag) {
     std::vector<double> out = ym_fixture::pick(f.run(8192), OUT_LEFT);
     EXPECT_EQ(f.chip.read(2), 0);
     // One nibble per frame; the output follows the decoded value one frame
-    // behind, scaled by 255 / 1024.
+    // behind, scaled by 255 / 512.
     out.erase(out.begin());
-    EXPECT_GT(snr_db(out, pcm, 255.0 / 1024), 30.0);
+    EXPECT_GT(snr_db(out, pcm, 255.0 / 512), 30.0);
     f.run(4);
     EXPECT_EQ(f.chip.read(2), 0x80);
     EXPECT_EQ(f.run(1)[0].data[OUT_LEFT], 0);
 }
 
 TEST(YmAdpcmB, DeltaNSetsThePlaybackRate) {
-    // 4,096 nibbles take 4,096 x 65,536 / delta-N frames; the end shows when
-    // the next nibble is due.
+    // 4,096 nibbles take 4,096 x 65,536 / delta-N frames; the end shows as
+    // the last one is fetched.
     for (uint32_t delta_n : {0x4000u, 0x8000u, 0xC000u}) {
         ym_fixture f;
         place_sample(f.intf, 0x20, test_signal(4096, YM_RATE), true);
         adpcm_b_setup(f, 0x20, 0x27, delta_n);
         f.w0(0x10, 0x80);
-        double expected = 4097.0 * 65536 / delta_n;
+        double expected = 4096.0 * 65536 / delta_n;
         EXPECT_NEAR(static_cast<double>(frames_until_b_end(f, 40000)), expected, 2) << std::hex << delta_n;
     }
 }
@@ -225,11 +231,12 @@ TEST(YmAdpcmB, RepeatStartsTheSampleAgain) {
     adpcm_b_setup(f, 0x20, 0x21, 0x8000);
     f.w0(0x10, 0x90); // start with repeat
     const size_t length = 1024 * 2; // frames per pass at half rate
-    std::vector<double> out = ym_fixture::pick(f.run(3 * length), OUT_LEFT);
-    EXPECT_NE(f.chip.read(2) & 0x80, 0) << "the end is flagged on every pass";
-    double first = rms(out, 100, length - 100);
-    EXPECT_GT(first, 1000);
-    for (size_t i = 100; i < length - 100; i++) ASSERT_EQ(out[i + length], out[i]) << "frame " << i;
+    std::vector<double> out = ym_fixture::pick(f.run(4 * length), OUT_LEFT);
+    EXPECT_EQ(f.chip.read(2) & 0x80, 0) << "no end is flagged while repeating";
+    EXPECT_GT(rms(out, 100, length - 100), 1000);
+    // From the first loop on, each pass starts with the sample's last nibble
+    // on a fresh decoder; the passes after it are all alike.
+    for (size_t i = length + 100; i < 2 * length + 100; i++) ASSERT_EQ(out[i + length], out[i]) << "frame " << i;
     // Reset (control bit 0) stops it.
     f.w0(0x10, 0x01);
     EXPECT_EQ(rms(ym_fixture::pick(f.run(100), OUT_LEFT)), 0);
@@ -255,6 +262,32 @@ TEST(YmAdpcmB, LevelAndPanning) {
         else
             EXPECT_NEAR(decibels(left / full), c.left_db, 0.2);
         EXPECT_EQ(right > 0, c.right);
+    }
+}
+
+TEST(YmAdpcm, FullScaleSignalsSurviveTheRoundTrip) {
+    // ADPCM-A's accumulator wraps round at 12 bits: an encoder that leaned on
+    // a clamp would turn these into noise. ADPCM-B's saturates.
+    const size_t count = 4096;
+    std::vector<int16_t> square(count), sine(count);
+    for (size_t i = 0; i < count; i++) {
+        square[i] = (i / 400) % 2 ? 32767 : -32768;
+        sine[i] = static_cast<int16_t>(std::lround(32767 * std::sin(2 * M_PI * static_cast<double>(i) / 37.0)));
+    }
+    for (const std::vector<int16_t>* pcm : {&square, &sine}) {
+        ym_fixture a;
+        uint32_t blocks = place_sample(a.intf, 0x10, *pcm, false);
+        adpcm_a_setup(a, 0, 0x10, 0x10 + blocks - 1);
+        a.w1(0x00, 0x01);
+        EXPECT_GT(best_adpcm_a_snr(a.run(count * 3), OUT_LEFT, *pcm), 15.0) << "ADPCM-A " << (pcm == &square ? "square" : "sine");
+
+        ym_fixture b;
+        blocks = place_sample(b.intf, 0x10, *pcm, true);
+        adpcm_b_setup(b, 0x10, 0x10 + blocks - 1, 0xFFFF);
+        b.w0(0x10, 0x80);
+        std::vector<double> out = ym_fixture::pick(b.run(count + 1), OUT_LEFT);
+        out.erase(out.begin());
+        EXPECT_GT(snr_db(out, *pcm, 255.0 / 512), 12.0) << "ADPCM-B " << (pcm == &square ? "square" : "sine");
     }
 }
 

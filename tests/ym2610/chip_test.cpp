@@ -1,5 +1,6 @@
 // The chip object: timers through the interface, status flags and IRQ, CSM,
-// busy, the address/data protocol, fidelity, output rate and reset.
+// busy, the address/data protocol, the SSG's frame averaging, output rate,
+// full scale with the 16-bit clamp, and reset.
 #include <gtest/gtest.h>
 
 #include "sound/ym2610/adpcm_encode.h"
@@ -99,7 +100,9 @@ TEST(YmChip, CsmModeKeysChannel3OnTimerA) {
             EXPECT_GT(level, 100) << "CSM keys on";
         else
             EXPECT_EQ(level, 0) << "special mode alone does not";
-        // The CSM key lets go at once: the note has died away.
+        // The CSM key holds until the chip next looks at the keys, which
+        // any FM register write makes it do; then the note dies away.
+        f.w0(0x22, 0x00);
         EXPECT_EQ(rms(ym_fixture::pick(f.run(3000), OUT_LEFT), 2000), 0);
     }
 }
@@ -136,26 +139,31 @@ TEST(YmChip, OutputRateIsOneFramePer144Clocks) {
     EXPECT_EQ(f.chip.sample_rate(8000000), 55555u);
 }
 
-TEST(YmChip, FidelityBelowTwoPointSamplesTheSsg) {
-    // A 125 kHz tone: averaged over the frame it is half level; point-sampled
-    // it is one of the two levels.
-    ym_fixture f;
-    f.w0(0x00, 1);
-    f.w0(0x07, 0x3E);
-    f.w0(0x08, 0x0F);
-    std::vector<double> averaged = ym_fixture::pick(f.run(100), OUT_SSG, 1);
-    f.chip.set_fidelity(0);
-    std::vector<double> sampled = ym_fixture::pick(f.run(100), OUT_SSG, 1);
-    for (double x : averaged) EXPECT_NEAR(x, 5461 / 2.0, 5461 * 0.06);
-    for (double x : sampled) EXPECT_TRUE(x == 0 || x == 5461) << x;
+TEST(YmChip, TheSsgOutputIsTheMeanOfTheClocksAFrameSpans) {
+    // Tone A at period 0 flips at every SSG clock (4.5 to a frame): two
+    // frames share nine clocks, the middle one counting half in each, so the
+    // frames run 5/9, 5/9, 4/9, 4/9 of full level. Every fidelity gives the
+    // same frames.
+    std::vector<double> by_fidelity[3];
+    for (int fidelity = 0; fidelity < 3; fidelity++) {
+        ym_fixture f;
+        f.chip.set_fidelity(fidelity);
+        f.w0(0x07, 0x3E);
+        f.w0(0x08, 0x0F);
+        by_fidelity[fidelity] = ym_fixture::pick(f.run(100), OUT_SSG);
+    }
+    const double pattern[4] = {6067, 6067, 4853, 4853}; // 16,382 x 2/3 x 5/9 and 4/9, truncated
+    for (size_t i = 0; i < 100; i++) ASSERT_EQ(by_fidelity[2][i], pattern[i % 4]) << "frame " << i;
+    EXPECT_EQ(by_fidelity[0], by_fidelity[2]);
+    EXPECT_EQ(by_fidelity[1], by_fidelity[2]);
 }
 
 TEST(YmChip, FullScaleOfEachUnit) {
-    // FM operator at 0 dB.
+    // FM carrier at 0 dB: the chip halves each carrier's 14-bit output.
     ym_fixture fm;
     fm_sine_voice(fm, 0, 618, 4);
     fm_key(fm, 0, 0x1);
-    EXPECT_EQ(peak(ym_fixture::pick(fm.run(2000), OUT_LEFT), 0, 2000), 8168);
+    EXPECT_EQ(peak(ym_fixture::pick(fm.run(2000), OUT_LEFT), 0, 2000), 4084);
     // ADPCM-A and ADPCM-B fed the largest sample, at full volume.
     ym_fixture a;
     std::vector<int16_t> loud(2048, 32767);
@@ -167,7 +175,15 @@ TEST(YmChip, FullScaleOfEachUnit) {
     a.w1(0x10, 0x10);
     a.w1(0x20, 0x13);
     a.w1(0x00, 0x01);
-    EXPECT_EQ(peak(ym_fixture::pick(a.run(6000), OUT_LEFT), 0, 6000), 8188);
+    EXPECT_NEAR(peak(ym_fixture::pick(a.run(6000), OUT_LEFT), 0, 6000), 15352, 8);
+    // Six of them together are clamped to 16 bits inside the chip.
+    for (uint8_t c = 1; c < 6; c++) {
+        a.w1(static_cast<uint8_t>(0x08 + c), 0xDF);
+        a.w1(static_cast<uint8_t>(0x10 + c), 0x10);
+        a.w1(static_cast<uint8_t>(0x20 + c), 0x13);
+    }
+    a.w1(0x00, 0x3F);
+    EXPECT_EQ(peak(ym_fixture::pick(a.run(6000), OUT_LEFT), 0, 6000), 32767);
     ym_fixture b;
     b.intf.rom = a.intf.rom;
     b.w0(0x11, 0xC0);
@@ -176,12 +192,12 @@ TEST(YmChip, FullScaleOfEachUnit) {
     b.w0(0x1A, 0xFF);
     b.w0(0x1B, 0xFF);
     b.w0(0x10, 0x80);
-    EXPECT_EQ(peak(ym_fixture::pick(b.run(2000), OUT_LEFT), 0, 2000), 8159);
+    EXPECT_EQ(peak(ym_fixture::pick(b.run(2000), OUT_LEFT), 0, 2000), 16319);
     // Three SSG channels at full volume.
     ym_fixture ssg;
     ssg.w0(0x07, 0x3F);
     for (uint8_t reg = 0x08; reg <= 0x0A; reg++) ssg.w0(reg, 0x0F);
-    EXPECT_EQ(ssg.run(2)[1].data[OUT_SSG], 16383);
+    EXPECT_EQ(ssg.run(2)[1].data[OUT_SSG], 32764);
 }
 
 TEST(YmChip, ResetClearsEverything) {
@@ -217,7 +233,7 @@ TEST(YmChip, ResetClearsEverything) {
     EXPECT_EQ(f.intf.irqs, std::vector<bool>{false});
     EXPECT_EQ(f.chip.read(0), 0);
     EXPECT_EQ(f.chip.read(2), 0);
-    for (uint8_t reg = 0; reg < 16; reg++) {
+    for (uint8_t reg = 0; reg < 14; reg++) {
         f.chip.write(0, reg);
         EXPECT_EQ(f.chip.read(1), 0) << "SSG register " << int(reg);
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double FULL_SCALE_OPERATOR = 8168; // peak of one operator at 0 dB
+constexpr double FULL_SCALE_OPERATOR = 4084; // peak of one carrier at 0 dB (the chip halves each carrier)
 
 struct pitch_case {
     uint32_t fnum, block;
@@ -215,7 +215,7 @@ TEST(YmFm, EachAlgorithmHasTheChipsCarriers) {
             bool carrier = (CARRIERS[alg] >> op) & 1;
             double level = rms(algorithm_output(alg, static_cast<uint8_t>(1 << op)));
             if (carrier)
-                EXPECT_GT(level, 4000) << "algorithm " << alg << " S" << op + 1;
+                EXPECT_GT(level, 2000) << "algorithm " << alg << " S" << op + 1;
             else
                 EXPECT_EQ(level, 0) << "algorithm " << alg << " S" << op + 1;
         }
@@ -264,10 +264,10 @@ TEST(YmFm, FeedbackAddsHarmonicsToS1) {
 
 // --- LFO ---
 
-// Loudness swing (dB) of a 1047 Hz note under the LFO.
+// Loudness swing (dB) of a 1047 Hz note under the LFO (86.8 Hz).
 double am_swing_db(uint8_t ams, bool am_enable) {
     ym_fixture f;
-    f.w0(0x22, 0x08 | 7); // LFO on, 72 Hz
+    f.w0(0x22, 0x08 | 7); // LFO on, fastest
     fm_sine_voice(f, 0, 618, 6);
     fm_operator_voice v;
     v.am_dr = am_enable ? 0x80 : 0x00;
@@ -286,6 +286,23 @@ TEST(YmFm, LfoAmplitudeModulationFollowsAms) {
     EXPECT_NEAR(am_swing_db(1, true), 1.4, 0.4);
     EXPECT_LT(am_swing_db(0, true), 0.2);
     EXPECT_LT(am_swing_db(3, false), 0.2) << "operators without the AM bit are not modulated";
+}
+
+TEST(YmFm, StoppedLfoLeavesAmOperatorsAtTheDeepestAttenuation) {
+    // With the LFO off, an operator with the AM bit set sits at the bottom
+    // of the AM swing: 11.8 dB down at AMS 3, as quiet as the LFO ever makes it.
+    double level[2];
+    for (int am = 0; am < 2; am++) {
+        ym_fixture f;
+        fm_sine_voice(f, 0, 618, 6);
+        fm_operator_voice v;
+        v.am_dr = am ? 0x80 : 0x00;
+        fm_set_operator(f, 0, 0, v);
+        fm_reg(f, 0, 0xB4, 0xF0);
+        fm_key(f, 0, 0x1);
+        level[am] = peak(ym_fixture::pick(f.run(2000), OUT_LEFT), 1000, 2000);
+    }
+    EXPECT_NEAR(decibels(level[1] / level[0]), -11.8, 0.3);
 }
 
 // Pitch swing in cents between the highest and lowest period under the LFO.
@@ -373,6 +390,73 @@ TEST(YmFm, KeyOffReleasesOnlyTheOperatorsCleared) {
     EXPECT_LT(tone_amplitude(s, 2 * hz), 0.01 * FULL_SCALE_OPERATOR) << "S2 still sounds";
 }
 
+TEST(YmFm, KeyBitsCountOncePerFrame) {
+    // The chip looks at the key register once per frame: a key-off and a
+    // key-on written within one frame leave the note as it was; a frame
+    // between them starts it again from silence.
+    const struct {
+        uint32_t frames_between;
+        bool restarts;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        ym_fixture f, undisturbed;
+        for (ym_fixture* x : {&f, &undisturbed}) {
+            fm_sine_voice(*x, 0, 618, 4);
+            fm_key(*x, 0, 0x1);
+            x->run(500);
+        }
+        fm_key(f, 0, 0x0);
+        f.run(c.frames_between);
+        undisturbed.run(c.frames_between);
+        fm_key(f, 0, 0x1);
+        std::vector<double> s = ym_fixture::pick(f.run(200), OUT_LEFT);
+        std::vector<double> same = ym_fixture::pick(undisturbed.run(200), OUT_LEFT);
+        EXPECT_EQ(s != same, c.restarts) << c.frames_between << " frames between";
+    }
+}
+
+TEST(YmFm, FnumberLowByteTakesTheLatchedHighByte) {
+    // A0-A2 set the pitch only together with a high byte written to A4-A6
+    // before them, which one low byte uses up; a low byte alone is dropped.
+    const struct {
+        uint8_t writes[3][2]; // register, value; register 0 = none
+        uint32_t fnum, block;
+    } cases[] = {
+        {{{0xA1, 0x10}, {0, 0}, {0, 0}}, 618, 4},                 // low byte alone
+        {{{0xA5, 0x2B}, {0xA1, 0x10}, {0, 0}}, 0x310, 5},         // high, then low
+        {{{0xA5, 0x2B}, {0xA1, 0x10}, {0xA1, 0x80}}, 0x310, 5},   // the second low byte is dropped
+        {{{0xA5, 0x2B}, {0xA5, 0x1A}, {0xA1, 0x10}}, 0x210, 3},   // the last high byte counts
+    };
+    for (const auto& c : cases) {
+        ym_fixture f;
+        fm_sine_voice(f, 0, 618, 4);
+        for (const auto& w : c.writes)
+            if (w[0] != 0) f.w0(w[0], w[1]);
+        fm_key(f, 0, 0x1);
+        double hz = fm_expected_hz(c.fnum, c.block);
+        EXPECT_NEAR(measure_hz(ym_fixture::pick(f.run(22222), OUT_LEFT, 100)), hz, hz * 0.01)
+            << std::hex << int(c.writes[0][1]) << " " << int(c.writes[1][1]);
+    }
+}
+
+TEST(YmFm, UnisonNotesStayInPhaseThroughASlowAttack) {
+    // The phase runs from the key-on whether the operator is heard yet or
+    // not, so two unison notes keyed together, one with a slow attack, add
+    // up fully once both are at full level.
+    ym_fixture f;
+    const uint8_t attack[2] = {0x0C, 0x1F};
+    for (int ch = 0; ch < 2; ch++) {
+        fm_sine_voice(f, ch, 618, 4);
+        fm_operator_voice v;
+        v.ks_ar = attack[ch];
+        fm_set_operator(f, ch, 0, v);
+    }
+    fm_key(f, 0, 0x1);
+    fm_key(f, 1, 0x1);
+    std::vector<double> s = ym_fixture::pick(f.run(20000), OUT_LEFT);
+    EXPECT_EQ(peak(s, 19000, 20000), 2 * FULL_SCALE_OPERATOR);
+}
+
 TEST(YmFm, Channel3SpecialModeGivesS1ToS3TheirOwnPitch) {
     // Channel 2 of the YM2610 is the engine's third channel. In special mode
     // S1 plays A9/AD, S2 AA/AE, S3 A8/AC and S4 the channel's A2/A6.
@@ -426,14 +510,15 @@ TEST(YmFm, SsgEgRepeatsTheDecay) {
 
 TEST(YmFm, SsgEgShapesFollowTheManual) {
     // Each shape's start (loud: a falling first cycle; quiet: a rising one)
-    // and what follows the first cycle: R repeats, H holds loud, L holds
-    // quiet (at -48 dB, where an SSG-EG cycle ends).
+    // and what follows the first cycle: R repeats, H holds loud, S holds
+    // silent (the cycle ends at -48 dB, and the chip then drops the level
+    // to the bottom).
     const struct {
         uint8_t shape;
         bool starts_loud;
         char then;
-    } cases[] = {{0x8, true, 'R'},  {0x9, true, 'L'},  {0xA, true, 'R'},  {0xB, true, 'H'},
-                 {0xC, false, 'R'}, {0xD, false, 'H'}, {0xE, false, 'R'}, {0xF, false, 'L'}};
+    } cases[] = {{0x8, true, 'R'},  {0x9, true, 'S'},  {0xA, true, 'R'},  {0xB, true, 'H'},
+                 {0xC, false, 'R'}, {0xD, false, 'H'}, {0xE, false, 'R'}, {0xF, false, 'S'}};
     for (const auto& c : cases) {
         ym_fixture f;
         fm_sine_voice(f, 0, 618, 6);
@@ -460,9 +545,8 @@ TEST(YmFm, SsgEgShapesFollowTheManual) {
         case 'H':
             EXPECT_GT(low, -1) << label;
             break;
-        case 'L':
-            EXPECT_NEAR(low, -48, 3) << label;
-            EXPECT_NEAR(high, -48, 3) << label;
+        case 'S':
+            EXPECT_EQ(high, db(0)) << label;
             break;
         }
     }

@@ -2,14 +2,15 @@
 // and the sixteen envelope shapes, measured on generated frames.
 #include <gtest/gtest.h>
 
+#include "sound/ym2610/ym2610_internal.h"
 #include "ym_test_support.h"
 
 namespace {
 
-constexpr double SSG_FULL = 5461; // one channel at full volume
+constexpr double SSG_FULL = 10921; // one channel at full volume: 16,382 x 2/3
 
-// Output of volume step l (0..31): 1.5 dB apart, step 0 silent.
-double ssg_level(int l) { return l == 0 ? 0 : SSG_FULL * std::pow(10.0, -(31 - l) * 1.5 / 20); }
+// Output of a channel held at volume step l (0..31) over a whole frame.
+double ssg_level(int l) { return ssg_amplitude[l] * 2 / 3; }
 
 std::vector<double> centred(std::vector<double> s) {
     double mean = 0;
@@ -115,13 +116,21 @@ TEST(YmSsg, MixerCombinesToneAndNoisePerChannel) {
     }
 }
 
-TEST(YmSsg, FixedVolumesStepBy3Decibels) {
+TEST(YmSsg, FixedVolumesStepByAbout3Decibels) {
     ym_fixture f;
     f.w0(0x07, 0x3F); // both inputs held high: the output is the volume itself
+    double above = 0;
     for (int level = 15; level >= 0; level--) {
         f.w0(0x08, static_cast<uint8_t>(level));
         double out = ym_fixture::pick(f.run(2), OUT_SSG)[1];
-        EXPECT_NEAR(out, ssg_level(level ? 2 * level + 1 : 0), 1.0) << "level " << level;
+        if (level == 15) {
+            EXPECT_EQ(out, SSG_FULL);
+        } else if (level == 0) {
+            EXPECT_EQ(out, 0);
+        } else if (level > 1) { // the chip's curve: steps of 2.4-4 dB, wider at the very bottom
+            EXPECT_NEAR(decibels(above / out), 3.1, 0.9) << "level " << level;
+        }
+        above = out;
     }
     // Channels add.
     f.w0(0x08, 0x0F);
@@ -175,16 +184,23 @@ TEST(YmSsg, EnvelopePeriodSetsTheCycleLength) {
 }
 
 TEST(YmSsg, RegistersReadBackThroughOffsetOne) {
+    // All eight bits as written; the unwired I/O ports read 0xFF, the ID
+    // register 1, anything else 0.
     ym_fixture f;
-    const uint8_t written[14] = {0x12, 0xFF, 0x34, 0xFF, 0x56, 0xFF, 0xFF, 0x2A, 0xFF, 0xFF, 0xFF, 0x9A, 0xBC, 0xFF};
-    const uint8_t expected[14] = {0x12, 0x0F, 0x34, 0x0F, 0x56, 0x0F, 0x1F, 0x2A, 0x1F, 0x1F, 0x1F, 0x9A, 0xBC, 0x0F};
-    for (uint8_t reg = 0; reg < 14; reg++) f.w0(reg, written[reg]);
-    for (uint8_t reg = 0; reg < 14; reg++) {
+    const uint8_t written[16] = {0x12, 0xFF, 0x34, 0xF0, 0x56, 0xFF, 0xFF, 0x2A,
+                                 0xFF, 0xE0, 0xFF, 0x9A, 0xBC, 0xFF, 0x00, 0x00};
+    for (uint8_t reg = 0; reg < 16; reg++) f.w0(reg, written[reg]);
+    for (uint8_t reg = 0; reg < 16; reg++) {
         f.chip.write(0, reg);
-        EXPECT_EQ(f.chip.read(1), expected[reg]) << "register " << int(reg);
+        EXPECT_EQ(f.chip.read(1), reg < 14 ? written[reg] : 0xFF) << "register " << int(reg);
     }
-    f.chip.write(0, 0x24);
-    EXPECT_EQ(f.chip.read(1), 0) << "not an SSG register";
+    const std::pair<uint8_t, uint8_t> others[] = {{0x24, 0}, {0x10, 0}, {0xFF, 1}};
+    for (const auto& [reg, value] : others) {
+        f.chip.write(0, reg);
+        EXPECT_EQ(f.chip.read(1), value) << "register " << int(reg);
+    }
+    f.chip.write(2, 0x01);
+    EXPECT_EQ(f.chip.read(1), 0) << "bank-1 address";
 }
 
 } // namespace

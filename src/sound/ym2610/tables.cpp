@@ -86,14 +86,17 @@ constexpr std::array<uint16_t, 256> build_exp_out() {
     return table;
 }
 
-// Rates 0 and 1 never move; up to rate 47 the slow patterns apply once every
-// 2^shift envelope clocks; from 48 on at every clock, doubling every four
-// rates; 60-63 step by 8.
+// Rates 0 and 1 never move. Below rate 8 there are only two patterns:
+// rates 2-5 move on every other clock, 6 and 7 on three clocks of four.
+// From 8 to 47 the slow patterns apply once every 2^shift envelope clocks;
+// from 48 on at every clock, doubling every four rates; 60-63 step by 8.
 constexpr std::array<std::array<uint8_t, 8>, 64> build_eg_increment() {
     std::array<std::array<uint8_t, 8>, 64> table{};
     for (uint32_t rate = 2; rate < 64; rate++) {
         for (uint32_t i = 0; i < 8; i++) {
-            if (rate < 48)
+            if (rate < 8)
+                table[rate][i] = EG_PATTERN_SLOW[rate < 6 ? 0 : 2][i];
+            else if (rate < 48)
                 table[rate][i] = EG_PATTERN_SLOW[rate & 3][i];
             else if (rate < 60)
                 table[rate][i] = static_cast<uint8_t>(EG_PATTERN_FAST[rate & 3][i] << ((rate - 48) >> 2));
@@ -138,28 +141,17 @@ constexpr uint8_t fm_detune_table[32][4] = {
     {0, 8, 16, 22},{0, 8, 16, 22},{0, 8, 16, 22},{0, 8, 16, 22},
 };
 
-// Samples per LFO step (128 steps per LFO cycle): 3.98, 5.56, 6.02, 6.37,
-// 6.88, 9.63, 48.1 and 72.2 Hz at 8 MHz.
+// Frames per LFO step (128 steps per LFO cycle) for each LFO rate; the
+// chip's counter makes every step after the first one frame shorter than
+// this, so the rates are 4.02, 5.64, 6.11, 6.48, 7.00, 9.86, 54.3 and 86.8 Hz
+// at 8 MHz.
 constexpr uint8_t fm_lfo_period[8] = {109, 78, 72, 68, 63, 45, 9, 6};
 
-// PM offset in half F-number units per 16 F-numbers, x 256, for each PMS and
-// LFO step magnitude 0..7: round(step / 7 x (2^(cents / 1200) - 1) x 8192).
-constexpr uint16_t fm_pm_scale[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0}, // 0 cents
-    {0, 2, 5, 7, 9, 12, 14, 16}, // 3.4 cents
-    {0, 5, 9, 14, 18, 23, 27, 32}, // 6.7 cents
-    {0, 7, 14, 20, 27, 34, 41, 47}, // 10 cents
-    {0, 10, 19, 29, 38, 48, 57, 67}, // 14 cents
-    {0, 14, 27, 41, 54, 68, 82, 95}, // 20 cents
-    {0, 27, 55, 82, 109, 137, 164, 191}, // 40 cents
-    {0, 55, 111, 166, 221, 277, 332, 387}, // 80 cents
-};
-
-// SSG volumes in 1.5 dB steps from 5,461 down; 0 is silence. A fixed level L
-// uses step 2L + 1 (L = 0 is silence).
-constexpr uint16_t ssg_volume[32] = {
-        0,    31,    36,    43,    52,    61,    73,    87,   103,   122,   145,   173,   205,   244,   290,   345,
-      410,   487,   578,   687,   817,   971,  1154,  1372,  1630,  1938,  2303,  2737,  3253,  3866,  4595,  5461,
+// SSG channel amplitude per 5-bit volume (a fixed level L uses 2L + 1, 0
+// for L = 0); the chip's measured curve, 0 being silence.
+constexpr uint16_t ssg_amplitude[32] = {
+        0,    32,    78,   141,   178,   222,   262,   306,   369,   441,   509,   585,   701,   836,   965,  1112,
+     1334,  1595,  1853,  2146,  2576,  3081,  3576,  4135,  5000,  6006,  7023,  8155,  9963, 11976, 14132, 16382,
 };
 
 // ADPCM-A step sizes and their adaptation by the nibble's magnitude.
@@ -185,16 +177,6 @@ constexpr std::array<std::array<adpcm_a_decode_entry, 16>, 49> build_adpcm_a_dec
     return table;
 }
 constexpr std::array<std::array<adpcm_a_decode_entry, 16>, 49> adpcm_a_decode = build_adpcm_a_decode();
-
-// round(4096 x 2^(-v / 8)): ADPCM-A gain for v steps of 0.75 dB attenuation.
-constexpr uint16_t adpcm_a_volume[95] = {
-     4096,  3756,  3444,  3158,  2896,  2656,  2435,  2233,  2048,  1878,  1722,  1579,  1448,  1328,  1218,  1117,
-     1024,   939,   861,   790,   724,   664,   609,   558,   512,   470,   431,   395,   362,   332,   304,   279,
-      256,   235,   215,   197,   181,   166,   152,   140,   128,   117,   108,    99,    91,    83,    76,    70,
-       64,    59,    54,    49,    45,    41,    38,    35,    32,    29,    27,    25,    23,    21,    19,    17,
-       16,    15,    13,    12,    11,    10,    10,     9,     8,     7,     7,     6,     6,     5,     5,     4,
-        4,     4,     3,     3,     3,     3,     2,     2,     2,     2,     2,     2,     1,     1,     1,
-};
 
 // ADPCM-B step size change x 64 per nibble magnitude (0.9, 1.2, 1.6, 2.0, 2.4).
 constexpr uint8_t adpcm_b_step_factor[8] = {57, 57, 57, 57, 77, 102, 128, 153};

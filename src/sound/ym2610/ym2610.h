@@ -9,10 +9,11 @@
 //
 // One output frame is one chip sample period of 144 chip clocks (55,555 Hz at
 // 8 MHz) and carries three values: FM + ADPCM left, FM + ADPCM right and the
-// SSG (mono). A full-volume FM operator peaks at +-8,168, a full-scale
-// ADPCM-A sample at full volume at +-8,188 and an ADPCM-B one at +-8,159.
-// The SSG output is unipolar, as the chip's is: each channel at full volume
-// swings between 0 and 5,461, so the three together reach 16,383.
+// SSG (mono). A full-volume FM carrier peaks at +-4,084, a full-scale
+// ADPCM-A sample at full volume at +15,352/-15,360 and an ADPCM-B one at
+// +-16,319; FM and ADPCM are summed and clamped to 16 bits inside the chip.
+// The SSG output is unipolar, as the chip's is: three channels at full
+// volume reach 32,764.
 #pragma once
 
 #include <cstdint>
@@ -96,13 +97,14 @@ public:
     // Offset 0/2: address of bank 0/1; offset 1/3: data to the addressed register.
     void write(uint32_t offset, uint8_t data);
     // Offset 0: status (bit 7 busy, bit 1 timer B, bit 0 timer A); 1: the
-    // addressed SSG register; 2: ADPCM end flags (bits 0-5 ADPCM-A channels,
-    // bit 7 ADPCM-B); 3: 0.
+    // addressed SSG register as written (0xFF for the I/O ports 0x0E/0x0F,
+    // 1 for the ID register 0xFF, else 0); 2: ADPCM end flags (bits 0-5
+    // ADPCM-A channels, bit 7 ADPCM-B) that register 0x1C lets through; 3: 0.
     uint8_t read(uint32_t offset);
 
-    // 2 (the default) renders each frame's SSG output as the mean over its
-    // 144 clocks; 0 and 1 take the SSG level at the frame's end (cheaper,
-    // aliased). The output rate is the same for all.
+    // Kept for the owner's sake: every setting makes one frame per 144
+    // clocks with the SSG averaged over the frame's span (the system asks
+    // for 2; a finer rate is not offered).
     void set_fidelity(int fidelity);
     // Output frames per second for a chip clock: one per 144 clocks.
     uint32_t sample_rate(uint32_t input_clock) const;
@@ -116,6 +118,7 @@ public:
 private:
     void write_bank0(uint8_t reg, uint8_t data);
     void write_bank1(uint8_t reg, uint8_t data);
+    void track_adpcm_b_end();
 
     ym_interface& intf;      // the owner
     uint8_t channel_mask;    // existing FM channels
@@ -126,8 +129,8 @@ private:
     uint8_t mode;            // register 0x27 as last applied
     uint8_t status;          // timer flags: bit 0 A, bit 1 B
     uint8_t irq_state;       // IRQ output as last reported
-    uint8_t end_flags;       // ADPCM end flags as read at offset 2
-    uint8_t flag_mask;       // register 0x1C: end flags held clear
+    uint8_t end_flags;       // ADPCM end flags (bit 6: ADPCM-B's end state as last seen)
+    uint8_t flag_mask;       // end flags register 0x1C lets through
     fm_state fm;
     ssg_state ssg;
     adpcm_a_state adpcm_a;

@@ -10,25 +10,25 @@
 
 // One operator (slot) of an FM channel.
 struct fm_operator {
-    // per-sample state, read on every sample
+    // read on every frame
     uint32_t phase;      // 20-bit phase counter, kept in the top 20 bits (it wraps by itself)
-    uint32_t phase_inc;  // phase step per sample (F-number, block, PM, detune, multiple), also << 12
-    uint32_t att_base;   // envelope + total level in log-sine units: 10 bits << 2 (0 loud .. 0xFFC silent)
+    uint32_t phase_inc;  // phase step per frame (F-number, block, PM, detune, multiple), also << 12
+    uint32_t att_base;   // output attenuation in log-sine units: 10 bits << 2 (0 loud; FM_ATT_SILENT when silent)
     uint32_t am_mask;    // all ones when the operator's AM enable bit is set
 
     // envelope clocking
-    uint32_t eg_mask;    // the operator's envelope moves only at clocks with these counter bits clear
+    uint32_t eg_mask;    // the envelope can change only at clocks with these counter bits clear
 
     // envelope generator
     uint32_t env;         // envelope attenuation, 0 .. 0x3FF
     uint8_t env_state;    // FM_EG_ATTACK .. FM_EG_RELEASE
-    uint8_t key;          // key state seen by the envelope (register key or CSM key)
+    uint8_t key;          // key state the envelope follows, taken once per frame at most
     uint8_t key_register; // key bit last written through register 0x28
-    uint8_t key_csm;      // keyed on by a CSM timer overflow, released after one sample
+    uint8_t key_csm;      // keyed on by a CSM timer overflow until the next key evaluation
     uint8_t rate[4];      // effective rates 0..63 of attack, decay, sustain, release
     uint32_t sustain;     // sustain level in envelope units
     uint32_t total_level; // total level in envelope units (TL x 8)
-    uint8_t ssg_inverted; // SSG-EG: output direction flipped by the alternate bit
+    uint8_t ssg_inverted; // SSG-EG: the envelope is shown mirrored around -48 dB
 
     // register fields
     uint8_t detune;      // DT, 3 bits (bit 2 = negative)
@@ -45,7 +45,7 @@ struct fm_operator {
 // One FM channel: four operators and the channel registers.
 struct fm_channel {
     fm_operator op[4];   // S1, S2, S3, S4 in the chip's logical order
-    int32_t fb_prev[2];  // the last two outputs of S1, for its feedback
+    int32_t fb_prev[2];  // the last two outputs of S1 (newest first), for its feedback
     int32_t fb_shift;    // feedback input = (sum of both) >> fb_shift ...
     int32_t fb_mask;     // ... masked to 0 when feedback is off
     int32_t pan_left;    // all ones when the left output is on
@@ -53,7 +53,7 @@ struct fm_channel {
     uint32_t fnum;       // F-number, 11 bits
     uint32_t block;      // block (octave), 3 bits
     uint8_t algorithm;   // connection of the four operators, 0..7
-    uint8_t ams;         // amplitude modulation sensitivity, 2 bits
+    uint8_t am_shift;    // LFO AM depth as a right shift of the 0..126 LFO level (AMS 0-3: 7, 3, 1, 0)
     uint8_t pms;         // phase modulation sensitivity, 3 bits
     uint8_t exists;      // 1 for the channels this chip has
 };
@@ -63,86 +63,84 @@ struct fm_state {
     fm_channel ch[6];           // channels 1-3 (bank 0) and 4-6 (bank 1)
     uint8_t active[6];          // indices of the existing channels ...
     uint8_t active_count;       // ... and how many there are
-    uint8_t fnum_latch[2];      // block/F-number high byte written to A4-A6, per bank
-    uint8_t special_latch;      // the same for the channel-3 special registers AC-AE
+    uint8_t fnum_latch[2];      // block/F-number high byte written to A4-A6, per bank; bit 7 = waiting
+    uint8_t special_latch;      // the same for the channel-3 special registers AC-AE (bank 0)
     uint32_t special_fnum[3];   // channel-3 special F-numbers of A8, A9, AA
     uint32_t special_block[3];  // and their blocks
     uint8_t ch3_mode;           // register 0x27 bits 7-6: 0 normal, 1/3 special, 2 CSM
-    uint8_t eg_divider;         // samples since the last envelope clock, 0..2
-    uint32_t eg_counter;        // envelope clock counter
+    uint8_t modified;           // an FM register was written since the last key evaluation
+    uint32_t idle_frames;       // frames since the last key evaluation
+    uint8_t ssg_eg_work;        // some operator needs the per-frame SSG-EG step
+    uint8_t eg_divider;         // frames since the last envelope clock, 0..2
+    uint32_t eg_counter;        // envelope clock counter, 30 bits
     uint8_t lfo_enable;         // register 0x22 bit 3
     uint8_t lfo_rate;           // register 0x22 bits 2-0
-    uint32_t lfo_divider;       // samples since the last LFO step
-    uint32_t lfo_counter;       // LFO position, 0..127
-    uint32_t lfo_am;            // amplitude modulation, 0..126 envelope units
+    uint8_t lfo_divider;        // frame count towards the next LFO step
+    uint8_t lfo_position;       // LFO position, 0..127
+    uint8_t lfo_am;             // amplitude modulation level, 0..63
     int32_t lfo_pm;             // phase modulation step, -7..7
-    uint8_t csm_pending;        // an operator was keyed by CSM during this sample
 };
 
 // --- SSG ---
 
+// The SSG's time unit is its own clock of 32 chip clocks, 4.5 to an output
+// frame. Its five generators (tones A-C, noise, envelope) count in that
+// unit; each keeps the clock of its last and its next event.
+enum : uint32_t { SSG_TONE_A = 0, SSG_NOISE = 3, SSG_ENVELOPE = 4, SSG_GENERATORS = 5 };
+
 struct ssg_state {
-    uint8_t regs[16];           // registers 0x00-0x0F as written
-    uint64_t now;               // time in SSG ticks (16 chip clocks each)
-    uint64_t next_event;        // earliest of the scheduled events below
-    uint64_t tone_next[3];      // time of each tone's next flip (UINT64_MAX when not scheduled)
-    uint64_t tone_last[3];      // time of its last flip or restart
+    uint8_t regs[16];           // registers 0x00-0x0D as written
+    uint64_t now;               // SSG clocks run so far
+    uint64_t last[SSG_GENERATORS]; // clock of each generator's last event (or of the reset)
+    uint64_t next[SSG_GENERATORS]; // clock of its next event
+    uint64_t next_event;        // earliest next event among the heard generators
+    uint32_t heard;             // bit per generator whose events change the output now
     uint8_t tone_out[3];        // square-wave output bit of each tone
-    uint64_t noise_next;        // time of the next noise shift
-    uint64_t noise_last;        // time of the last noise shift or restart
-    uint32_t noise_lfsr;        // 17-bit noise shift register
-    uint64_t env_next;          // time of the next envelope step
-    uint64_t env_last;          // time of the last envelope step or restart
-    uint8_t env_step;           // step within the current envelope cycle, 0..31
-    uint8_t env_attack;         // 1 while the envelope rises
-    uint8_t env_holding;        // 1 once the envelope has stopped
-    uint8_t env_level;          // current envelope volume, 0..31
-    int32_t level;              // summed output of the three channels at this moment
-    uint8_t averaged;           // 1: a frame's output is the mean over its span
+    uint32_t noise_lfsr;        // 17-bit noise shift register; its bit 0 is the noise output
+    uint32_t env_step;          // envelope steps since the last shape write (held at 32 once it stops)
+    int32_t level;              // summed amplitude of the three channels at this moment
+    // The frame resampler's phase: untouched by a reset, as the chip's is.
+    int32_t last_level;         // level after the last clock of the previous frame
+    uint8_t odd_frame;          // 1 when this frame begins with the previous frame's last clock
 };
 
 // --- ADPCM-A ---
 
 struct adpcm_a_channel {
-    uint32_t address;     // byte address of the current byte
-    uint32_t end;         // last byte address of the sample
-    int32_t accumulator;  // decoded 12-bit sample
-    int32_t step_index;   // index into the step table, 0..48
-    int32_t mul_left;     // output multipliers (volume and pan), 4096 = unity x 4
-    int32_t mul_right;
-    int32_t out_left;     // current contribution to the outputs
-    int32_t out_right;
+    uint32_t address;     // address of the next byte to fetch (counts on past 24 bits, as the chip's)
+    uint32_t end_match;   // low 20 bits of the address one past the end block
+    uint32_t accumulator; // decoded sample, 12 bits two's complement, wrapping
+    uint8_t step_index;   // index into the step table, 0..48
     uint8_t playing;      // 1 while the channel plays
     uint8_t low_nibble;   // 1 when the next nibble is the low one of `byte`
-    uint8_t finished;     // 1 once the end byte has been used up
     uint8_t byte;         // the sample byte being decoded
+    int32_t volume_mul;   // output multiplier (0 when silent) ...
+    uint32_t volume_shift;// ... and shift, from the channel and total levels
+    int32_t pan_left;     // all ones when the left output is on
+    int32_t pan_right;    // all ones when the right output is on
 };
 
 struct adpcm_a_state {
     adpcm_a_channel ch[6];
     uint8_t regs[0x30];   // bank-1 registers 0x00-0x2F as written
-    uint8_t divider;      // samples since the last ADPCM-A clock, 0..2
-    int32_t out_left;     // sum of the channels' contributions
+    int32_t out_left;     // sum of the channels' outputs
     int32_t out_right;
+    uint8_t divider;      // frames since the last ADPCM-A clock, 0..2; untouched by a reset
 };
 
 // --- ADPCM-B ---
 
 struct adpcm_b_state {
-    uint8_t regs[0x10];   // bank-0 registers 0x10-0x1F as written (index = register - 0x10)
-    uint32_t start;       // first byte address
-    uint32_t end;         // last byte address
+    uint8_t regs[0x10];   // bank-0 registers 0x10-0x1F as held (index = register - 0x10)
     uint32_t address;     // byte address of the current byte
     uint32_t position;    // 16-bit fraction of the way to the next nibble
-    uint32_t delta_n;     // position step per sample
     int32_t accumulator;  // decoded 16-bit sample
     int32_t previous;     // the sample before, for the interpolation
     int32_t step;         // adaptive step size, 127..24576
-    int32_t mul_left;     // output level with pan, 0..255
-    int32_t mul_right;
+    int32_t pan_left;     // all ones when the left output is on
+    int32_t pan_right;
     uint8_t playing;
-    uint8_t repeat;       // control bit 4: start again at the end
-    uint8_t low_nibble;
-    uint8_t finished;
+    uint8_t low_nibble;   // 1 when the next nibble is the low one of `byte`
     uint8_t byte;
+    uint8_t end_reached;  // the unit's end-of-sample state (not the visible flag)
 };

@@ -364,7 +364,8 @@ TEST_F(DemoSet, TestModeChecksBothBanks) {
 // the first three notes (E5, G5, C6) that note is far stronger than the other
 // two. While the lead holds C6 (steps 4-7), the SSG arpeggio plays the pad's
 // E4 an octave up on the even steps and the softer G5 on the odd ones.
-// The drum loop is a sample: its kicks are checked by their steps.
+// The drum loop is a sample: its kicks are checked by their steps. No part
+// of the run clips.
 TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
     const std::vector<int16_t>& left = runs.at("interpreter").left;
     ASSERT_GT(left.size(), (size_t)(seconds_of_frame(FRAMES - 10) * SAMPLE_RATE));
@@ -377,7 +378,7 @@ TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
     double start = seconds_of_frame(TUNE_START_FRAME);
     for (int n = 0; n < 3; n++) {
         double wanted = tone(left, notes[n], start + windows[n][0], start + windows[n][1]);
-        EXPECT_GT(wanted, 800.0) << "note " << n;
+        EXPECT_GT(wanted, 500.0) << "note " << n;
         for (int other = 0; other < 3; other++) {
             if (other == n) continue;
             EXPECT_GT(wanted, 5.0 * tone(left, notes[other], start + windows[n][0], start + windows[n][1]))
@@ -395,6 +396,10 @@ TEST_F(DemoSet, WavHoldsTheChimeAndTheTune) {
         double kick = start + step * TUNE_STEP_SECONDS, after = kick + TUNE_STEP_SECONDS;
         EXPECT_GT(tone(left, 60.0, kick, kick + 0.12), 2.5 * tone(left, 60.0, after, after + 0.12)) << "step " << step;
     }
+    // Nothing in the mix reaches the ends of the 16-bit range.
+    size_t clipped = 0;
+    for (int16_t sample : left) clipped += sample == INT16_MAX || sample == INT16_MIN;
+    EXPECT_EQ(clipped, 0u);
 }
 
 // Test mode stops the tune; the sound test's effects then play alone: the
@@ -407,11 +412,11 @@ TEST_F(DemoSet, WavHoldsTheEffectsAlone) {
     double coin = seconds_of_frame(COIN_EFFECT_FRAME);
     double sweep = seconds_of_frame(START_EFFECT_FRAME);
     EXPECT_LT(rms(left, quiet_from, coin), 100.0);
-    EXPECT_GT(rms(left, coin + 0.01, coin + 0.3), 1500.0);
-    EXPECT_GT(tone(left, 2637.0, coin + 0.08, coin + 0.2), 1000.0);
+    EXPECT_GT(rms(left, coin + 0.01, coin + 0.3), 1000.0);
+    EXPECT_GT(tone(left, 2637.0, coin + 0.08, coin + 0.2), 600.0);
     EXPECT_GT(tone(left, 1318.5, coin + 0.005, coin + 0.06), 1000.0);
     EXPECT_LT(rms(left, coin + 0.45, sweep), 100.0);
-    EXPECT_GT(rms(left, sweep + 0.01, sweep + 0.4), 1500.0);
+    EXPECT_GT(rms(left, sweep + 0.01, sweep + 0.4), 1000.0);
 }
 
 }  // namespace
