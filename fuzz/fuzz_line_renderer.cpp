@@ -1,7 +1,8 @@
 // The line renderer on random video memory: the input chooses the line, the
 // auto-animation counter, the palette bank, the fix source and banking, and
 // fills the sprite control words, the sprite tile lists and the fix map and
-// bank words. Tiles, fix data and the zoom table are fixed random data
+// bank words, each from its own third of the rest, repeated to the region's
+// end (so that a short input still reaches every sprite). Tiles, fix data and the zoom table are fixed random data
 // decoded once; the sprite tiles are few, so that tile codes wrap through the
 // mask. Every pixel of the row must be written with an opaque colour.
 #include <cstdint>
@@ -50,8 +51,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The pattern once, then doubled by copies: a whole region costs a few memcpy calls.
 static void fill_vram(uint32_t first, uint32_t words, const uint8_t* bytes, size_t length) {
-    for (uint32_t i = 0; i < words && 2 * i + 1 < length; i++) vram[first + i] = (uint16_t)(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    uint32_t pattern_words = (uint32_t)(length / 2 < words ? length / 2 : words);
+    if (pattern_words == 0) return;
+    uint16_t* region = vram + first;
+    for (uint32_t i = 0; i < pattern_words; i++) region[i] = (uint16_t)(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    for (uint32_t filled = pattern_words; filled < words;) {
+        uint32_t copied = filled < words - filled ? filled : words - filled;
+        memcpy(region + filled, region, copied * sizeof(uint16_t));
+        filled += copied;
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
