@@ -143,7 +143,7 @@ def run_one(args, index):
     finding = classify(returncode, timed_out, output)
     if finding is None:
         shutil.rmtree(directory, ignore_errors=True)
-        return index, described, mode, None, None
+        return index, described, mode, None, "refused" if returncode == 1 else "ran"
     kept = os.path.join(args.out, "set-%04d" % index)
     shutil.rmtree(kept, ignore_errors=True)
     shutil.copytree(directory, kept, symlinks=True)
@@ -174,17 +174,21 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     args.work = tempfile.mkdtemp(prefix="hostile-romsets-")
     findings = 0
+    outcomes = {"ran": 0, "refused": 0}
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             runs = [pool.submit(run_one, args, i) for i in range(args.first, args.first + args.sets)]
             for future in concurrent.futures.as_completed(runs):
-                index, described, mode, finding, kept = future.result()
-                if finding:
+                index, described, mode, finding, detail = future.result()
+                if not finding:
+                    outcomes[detail] += 1
+                else:
                     findings += 1
                     print("set %d (%s; %s): %s, kept in %s" % (index, described, " ".join(mode) or "plain",
-                                                             finding, kept), flush=True)
+                                                             finding, detail), flush=True)
     finally:
         shutil.rmtree(args.work, ignore_errors=True)
+    print("hostile-romsets: %d ran to the end, %d refused at start-up" % (outcomes["ran"], outcomes["refused"]))
     print("hostile-romsets: %d passed, %d failed" % (args.sets - findings, findings))
     return 1 if findings else 0
 
