@@ -59,11 +59,13 @@ START_UP_SECONDS = 60
 OUTPUT_TAIL_LINES = 40
 
 
-def hostile_bytes(rng, size):
+def hostile_bytes(rng, size, fills):
     """Random bytes or one repeated byte, with a word's worth of random now and then."""
     if rng.random() < 0.5:
         return rng.randbytes(size)
-    fill = rng.choice(FILL_BYTES) if rng.random() < 0.85 else rng.randrange(256)
+    fill = rng.choice(fills) if rng.random() < 0.85 else rng.randrange(256)
+    while fill not in fills and fill in FILL_BYTES:
+        fill = rng.choice(fills)
     data = bytearray([fill]) * size
     for _ in range(rng.randrange(4)):
         if size:
@@ -76,7 +78,7 @@ def odd_size(rng, usual):
     return rng.choice([0, 1, 31, 127, 129, usual - 1, usual + 1, usual // 2, usual * 2 + 3])
 
 
-def build_set(rng, base, directory):
+def build_set(rng, base, directory, fills):
     """Writes one hostile set into directory; returns a short description of it."""
     described = []
     replaced = {}
@@ -88,7 +90,7 @@ def build_set(rng, base, directory):
             size = usual if usual is not None else os.path.getsize(base_path)
             if rng.randrange(100) < ODD_SIZE_PERCENT:
                 size = odd_size(rng, size)
-            replaced[name] = hostile_bytes(rng, size)
+            replaced[name] = hostile_bytes(rng, size, fills)
         described.append(kind)
     for name in ALL_FILES:
         path = os.path.join(directory, name)
@@ -116,10 +118,19 @@ def classify(returncode, timed_out, output):
     return "exit code %d" % returncode
 
 
+def crash_site(output):
+    """The innermost frame of our own code in a crash report or sanitizer report."""
+    for line in output.splitlines():
+        stripped = line.strip()
+        if "/src/" in stripped and ("(" in stripped or stripped.startswith("#")):
+            return stripped.split(" in ", 1)[-1][:120]
+    return "no frame"
+
+
 def run_one(args, index):
     rng = random.Random("%d/%d" % (args.seed, index))
     directory = tempfile.mkdtemp(prefix="hostile-%d-" % index, dir=args.work)
-    described = build_set(rng, args.base, directory)
+    described = build_set(rng, args.base, directory, args.fills)
     mode = MODES[index % len(MODES)]
     command = [args.quorvel, "--headless", "--frames", str(args.frames), "--rom-path", directory] + mode
     if rng.random() < 0.3:
@@ -148,6 +159,7 @@ def run_one(args, index):
     shutil.rmtree(kept, ignore_errors=True)
     shutil.copytree(directory, kept, symlinks=True)
     shutil.rmtree(directory, ignore_errors=True)
+    finding = "%s at %s" % (finding, crash_site(output))
     tail = "\n".join(output.splitlines()[-OUTPUT_TAIL_LINES:])
     with open(os.path.join(kept, "finding.txt"), "w") as f:
         f.write("%s\n%s\n\n%s\n" % (finding, " ".join(command).replace(directory, kept), tail))
@@ -164,7 +176,11 @@ def main():
     parser.add_argument("--first", type=int, default=0, help="index of the first set (to resume or repeat one)")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--out", default="hostile-findings")
+    parser.add_argument("--avoid-fills", default="", metavar="HEX,...",
+                        help="fill bytes not to use (to look past a known fault)")
     args = parser.parse_args()
+    avoided = {int(b, 16) for b in args.avoid_fills.split(",") if b}
+    args.fills = [b for b in FILL_BYTES if b not in avoided]
     if args.base is None:
         args.base = os.path.join(os.path.dirname(args.quorvel), "roms", "demo")
     for name in ALL_FILES:
