@@ -12,9 +12,9 @@ routines (and --verify checks them). Every set runs headless for a few
 hundred frames, in turn plainly, with --interp and with --verify, under a time
 limit. Use the sanitizer build (build/sanitize), where ASan and UBSan report.
 
-A run is fine when it ends with 0, or with 1 after an "error: " line (a set
-that start-up refuses: a program file too short, a missing file). Anything
-else is a finding: the set, its command line and the end of its output are
+A run is fine when it ends with 0 (and, under --verify, without mismatches),
+or with 1 after an "error: " line (a set that start-up refuses: a program
+file too short, a missing file). Anything else is a finding: the set, its command line and the end of its output are
 kept in the output directory, and the script exits with 1.
 
   tools/hostile-romsets.py [--quorvel build/sanitize/quorvel] [--base DIR]
@@ -29,6 +29,7 @@ import argparse
 import concurrent.futures
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -109,6 +110,9 @@ def classify(returncode, timed_out, output):
     for marker in ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "fatal: "):
         if marker in output:
             return "report: " + marker.rstrip(": ")
+    mismatches = re.search(r"\[verify\] \d+ blocks checked, (\d+) mismatches", output)
+    if mismatches and int(mismatches.group(1)) > 0:
+        return "verification mismatch"
     if returncode == 0:
         return None
     if returncode == 1 and "error: " in output:
