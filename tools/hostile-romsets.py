@@ -54,7 +54,7 @@ ALL_FILES = [name for files, _ in ROM_KINDS.values() for name in files]
 FILL_BYTES = [0x00, 0xFF, 0x4E, 0x60, 0x71, 0xAA, 0x55, 0xDD, 0xFD, 0xCB, 0xED, 0x76, 0x80, 0x7F]
 MODES = [[], ["--interp"], ["--verify"]]
 REPLACE_PERCENT = 45      # chance that one kind is replaced in a set
-ODD_SIZE_PERCENT = 15     # chance that a replaced file gets another size
+ODD_SIZE_PERCENT = 15     # chance that a replaced kind gets another size
 TIME_LIMIT_PER_FRAME = 0.5  # seconds, on top of a fixed start-up allowance
 START_UP_SECONDS = 60
 OUTPUT_TAIL_LINES = 40
@@ -75,8 +75,8 @@ def hostile_bytes(rng, size, fills):
     return bytes(data)
 
 
-def odd_size(rng, usual):
-    return rng.choice([0, 1, 31, 127, 129, usual - 1, usual + 1, usual // 2, usual * 2 + 3])
+def odd_size(choice, usual):
+    return [0, 1, 31, 127, 129, usual - 1, usual + 1, usual // 2, usual * 2 + 3][choice]
 
 
 def build_set(rng, base, directory, fills):
@@ -86,11 +86,13 @@ def build_set(rng, base, directory, fills):
     for kind, (files, usual) in ROM_KINDS.items():
         if rng.randrange(100) >= REPLACE_PERCENT:
             continue
+        # One odd size for all files of a kind, so that sprite pairs stay pairs.
+        odd_choice = rng.randrange(9) if rng.randrange(100) < ODD_SIZE_PERCENT else None
         for name in files:
             base_path = os.path.join(base, name)
             size = usual if usual is not None else os.path.getsize(base_path)
-            if rng.randrange(100) < ODD_SIZE_PERCENT:
-                size = odd_size(rng, size)
+            if odd_choice is not None:
+                size = odd_size(odd_choice, size)
             replaced[name] = hostile_bytes(rng, size, fills)
         described.append(kind)
     for name in ALL_FILES:
