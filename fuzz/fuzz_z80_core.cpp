@@ -12,8 +12,9 @@
 
 static const int STEPS = 256;  // enough for the core; longer runs only repeat loops
 static const int PORT_ANSWERS = 16;
-// The core recursed once per DD/FD prefix, and a long run of them overflowed
-// the stack; runs up to this length are fuzzed, longer ones are left alone.
+// The core still recurses once per DD/FD prefix, so a long run of them
+// overflows the stack (a fix is under way); until it lands, runs up to this
+// length are fuzzed and longer ones left alone.
 static const int PREFIX_RUN_FUZZED = 256;
 
 static uint8_t memory[0x10000];
