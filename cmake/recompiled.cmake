@@ -33,7 +33,7 @@ add_executable(quorvel_recompile
   ${PROJECT_SOURCE_DIR}/src/app/rom_loading.cpp
   ${PROJECT_SOURCE_DIR}/src/app/game_description.cpp
   ${PROJECT_SOURCE_DIR}/src/recompiled/rom_fingerprint.cpp)
-target_link_libraries(quorvel_recompile PRIVATE quorvel_recompiler)
+target_link_libraries(quorvel_recompile PRIVATE quorvel_recompiler quorvel_common)
 
 set(QUORVEL_ROUTINE_FILES 16 CACHE STRING
   "Number of files the recompiled routines are spread over (compiled in parallel)")

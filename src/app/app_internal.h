@@ -63,9 +63,17 @@ void script_clear();
 constexpr uint64_t SYSTEM_ROM_SIZE = 131072;  // the least accepted, and the bytes swapped
 constexpr int PATH_MAX_LENGTH = 1023;         // longest joined "%s/%s" path
 
-// The whole file "directory/name" in a heap buffer, or null after
-// "error: cannot open %s\n" (or silently when the read falls short).
+// Files read whole are at most this long: four times the largest ROM the
+// machine can address, and far below what would strain the heap.
+constexpr uint64_t ROM_FILE_MAX = 64ull << 20;
+
+// The whole file "directory/name" in a heap buffer, or null after an "error: "
+// line naming it ("cannot open", not a regular file, larger than ROM_FILE_MAX,
+// no memory), or silently when the read falls short.
 uint8_t* load_file(const char* directory, const char* name, uint64_t* size);
+// The same for a file of which only the first `used` bytes matter: those are
+// read (all of a shorter file) and size tells how many; any length is accepted.
+uint8_t* load_file_prefix(const char* directory, const char* name, uint64_t used, uint64_t* size);
 // The program region of game->program_size bytes, or null.
 uint8_t* load_program_region(const char* directory, const game_description* game);
 // The sprite region of game->sprite_size bytes, the pairs interleaved, or null.

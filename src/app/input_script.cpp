@@ -3,16 +3,21 @@
 //
 // One item per line: "FIRST-LAST BUTTONS" or "FIRST BUTTONS" (six frames from
 // FIRST), BUTTONS being names joined by '+'; '#' starts a comment.
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app_internal.h"
+#include "common/input_file.h"
+#include "common/saturating_decimal.h"
 
 static const int LINE_PIECE_SIZE = 256;     // pieces of at most 255 characters
+static const int WORD_LENGTH_MAX = 199;     // characters of BUTTONS kept; the rest is ignored
 static const int SINGLE_FORM_FRAMES = 6;    // "FIRST BUTTONS" holds FIRST to FIRST + 5
 static const int P2_SELECT_BYTE = 5;        // no button name sets it
+// A script of a line per frame for hours of play stays far below this; a
+// larger file is not a script.
+static const uint64_t SCRIPT_FILE_MAX = 16ull << 20;
 
 // How a button name changes the item's inputs.
 enum button_kind {
@@ -49,14 +54,44 @@ script_item* script_items;  // accepted lines in file order; lives until the pro
 int script_item_count;      // entries of script_items in use
 static int script_item_capacity;  // entries allocated
 
-// --- items ---
+// --- lines ---
 
-// Frame numbers are int32; larger ones saturate instead of wrapping around.
-static int32_t clamp_to_int32(long value) {
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return (int32_t)value;
+static bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Blanks, then the word up to the next blank, cut to WORD_LENGTH_MAX
+// characters; 0 when there is no word.
+static int read_word(const char* text, char (&word)[WORD_LENGTH_MAX + 1]) {
+    while (is_blank(*text)) text++;
+    int length = 0;
+    while (text[length] && !is_blank(text[length]) && length < WORD_LENGTH_MAX) length++;
+    memcpy(word, text, (size_t)length);
+    word[length] = '\0';
+    return length > 0;
 }
+
+// One line (its comment cut) as "FIRST-LAST BUTTONS", else as "FIRST BUTTONS"
+// covering six frames; 0 when it is neither. Numbers are signed decimals
+// that may follow blanks; the '-' stands directly after FIRST. Because the
+// range form is tried first, "100-200" alone reads as 100 with the word -200.
+static int parse_item_line(const char* line, script_item* item, char (&word)[WORD_LENGTH_MAX + 1]) {
+    int32_t first = 0, last = 0;
+    const char* after_first;
+    if (!saturating_decimal_read(line, &first, &after_first)) return 0;
+    const char* after_last;
+    if (*after_first == '-' && saturating_decimal_read(after_first + 1, &last, &after_last) &&
+        read_word(after_last, word)) {
+        item->first = first;
+        item->last = last;
+        return 1;
+    }
+    if (!read_word(after_first, word)) return 0;
+    int64_t single_last = (int64_t)first + (SINGLE_FORM_FRAMES - 1);
+    item->first = first;
+    item->last = single_last > INT32_MAX ? INT32_MAX : (int32_t)single_last;
+    return 1;
+}
+
+// --- items ---
 
 static const script_button* find_button(const char* name) {
     for (const script_button& button : script_buttons) {
@@ -95,9 +130,11 @@ static int append_item(const script_item* item) {
 // --- public ---
 
 int load_input_script(const char* path) {
-    FILE* file = fopen(path, "r");
-    if (!file) {
-        fprintf(stderr, "error: cannot open %s\n", path);
+    FILE* file = nullptr;
+    uint64_t size = 0;
+    input_file_status status = input_file_open(path, SCRIPT_FILE_MAX, &file, &size);
+    if (status != INPUT_FILE_OPEN) {
+        input_file_report(path, status, size, SCRIPT_FILE_MAX);
         return -1;
     }
 
@@ -107,18 +144,9 @@ int load_input_script(const char* path) {
         line_number++;
         if (char* comment = strchr(line, '#')) *comment = '\0';
 
-        long first = 0, last = 0;
-        char word[200];
-        if (sscanf(line, "%ld-%ld %199s", &first, &last, word) != 3) {
-            // The single form is tried second, so "100-200" without a word
-            // reads as 100 followed by the word "-200".
-            if (sscanf(line, "%ld %199s", &first, word) != 2) continue;
-            last = clamp_to_int32(first) + (long)(SINGLE_FORM_FRAMES - 1);
-        }
-
         script_item item;
-        item.first = clamp_to_int32(first);
-        item.last = clamp_to_int32(last);
+        char word[WORD_LENGTH_MAX + 1];
+        if (!parse_item_line(line, &item, word)) continue;
         memset(item.inputs, 0, sizeof item.inputs);
 
         for (char* part = strtok(word, "+"); part; part = strtok(nullptr, "+")) {

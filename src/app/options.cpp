@@ -1,12 +1,12 @@
 // The command line: the only configuration there is. Every option is matched as
 // a whole word, case-sensitively; values are taken as they stand, whatever they
 // look like, and nothing is copied out of the argument vector.
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app_internal.h"
+#include "common/saturating_decimal.h"
 
 // One format string, so the whole text goes out in one write.
 static const char USAGE_TEXT[] =
@@ -28,6 +28,7 @@ static const char USAGE_TEXT[] =
     "  --mute                no sound from the window\n";
 
 static const int DEFAULT_SCALE = 3;
+static const int SMALLEST_SCALE = 1;  // a smaller one would make a window without a picture
 static const int32_t NO_FRAME_LIMIT = -1;
 
 // --- numbers ---
@@ -35,22 +36,9 @@ static const int32_t NO_FRAME_LIMIT = -1;
 // Leading blanks, an optional sign, decimal digits up to the first other
 // character; no digits give 0. Values beyond int32 saturate rather than wrap.
 static int32_t parse_decimal_prefix(const char* text) {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') p++;
-    int negative = 0;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        p++;
-    }
-    int64_t value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value <= (int64_t)INT32_MAX + 1) value = value * 10 + (*p - '0');
-        p++;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return (int32_t)value;
+    int32_t value = 0;
+    saturating_decimal_read(text, &value, nullptr);
+    return value;
 }
 
 // --- option words ---
@@ -78,7 +66,6 @@ static int32_t* flag_field_for(options* opts, const char* word) {
 
 static int32_t* number_field_for(options* opts, const char* word) {
     if (strcmp(word, "--frames") == 0) return &opts->frames;
-    if (strcmp(word, "--scale") == 0) return &opts->scale;
     return nullptr;
 }
 
@@ -96,6 +83,18 @@ static int add_screenshot(options* opts, const char* value) {
 static int bad_command_line(const char* program_name) {
     print_usage(program_name);
     return -1;
+}
+
+// --scale N; 0, or -1 after saying why a scale below 1 is refused.
+static int set_scale(options* opts, const char* value) {
+    int32_t scale = parse_decimal_prefix(value);
+    if (scale < SMALLEST_SCALE) {
+        fprintf(stderr, "error: --scale '%s': the window scale must be a number of at least %d\n", value,
+                SMALLEST_SCALE);
+        return -1;
+    }
+    opts->scale = scale;
+    return 0;
 }
 
 // --- public ---
@@ -132,6 +131,8 @@ int parse_options(int argc, char** argv, options* opts) {
             *text = value;
         } else if (int32_t* number = number_field_for(opts, word)) {
             *number = parse_decimal_prefix(value);
+        } else if (strcmp(word, "--scale") == 0) {
+            if (set_scale(opts, value) != 0) return bad_command_line(program_name);
         } else if (strcmp(word, "--screenshot") == 0) {
             if (add_screenshot(opts, value) != 0) return bad_command_line(program_name);
         } else {

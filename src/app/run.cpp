@@ -46,7 +46,7 @@ struct rom_images {
 // missing file is named; 0 when all are there.
 static int load_rom_set(const options* opts, const game_description* game, rom_images* images) {
     images->program = load_program_region(opts->rom_dir, game);
-    images->system_rom = load_file(opts->bios_dir, opts->bios_file, &images->system_rom_size);
+    images->system_rom = load_file_prefix(opts->bios_dir, opts->bios_file, SYSTEM_ROM_SIZE, &images->system_rom_size);
     images->system_fix = load_file(opts->bios_dir, "sysglyph.bin", &images->system_fix_size);
     images->system_sound = load_file(opts->bios_dir, "syssnd.bin", &images->system_sound_size);
     images->zoom_table = load_file(opts->bios_dir, "syszoom.bin", &images->zoom_table_size);

@@ -3,13 +3,12 @@
 // the 48-bit time out one bit at a time. The chip keeps no time of its own: a
 // time read samples VK_RTC when that holds a valid date, else the host's local
 // time. Its two square-wave outputs are derived from the cycle counter.
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 
 #include "bus/bus.h"
 #include "bus/bus_internal.h"
+#include "common/saturating_decimal.h"
 
 constexpr int64_t CPU_CLOCK_HZ = 12000000;
 constexpr int64_t HALF_SECOND = CPU_CLOCK_HZ / 2;  // data out's idle square wave is 1 Hz
@@ -49,16 +48,11 @@ static uint64_t bcd_byte(int64_t value) {
 }
 
 // One integer field as scanf's %d reads it: blanks, a sign, decimal digits.
-// Out-of-range values are clamped to int instead of being undefined.
+// Out-of-range values saturate instead of being undefined.
 static int read_int_field(const char** cursor, int* value) {
-    char* end;
-    errno = 0;
-    long long parsed = strtoll(*cursor, &end, 10);
-    if (end == *cursor) return 0;
-    if (parsed > INT_MAX) parsed = INT_MAX;
-    if (parsed < INT_MIN) parsed = INT_MIN;
-    *value = (int)parsed;
-    *cursor = end;
+    int32_t parsed = 0;
+    if (!saturating_decimal_read(*cursor, &parsed, cursor)) return 0;
+    *value = parsed;
     return 1;
 }
 
@@ -85,6 +79,21 @@ static int scan_date_time(const char* text, int fields[6]) {
     return converted;
 }
 
+static bool is_leap_year(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+static int days_in_month(int year, int month) {
+    if (month == 2) return is_leap_year(year) ? 29 : 28;
+    return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+}
+
+// A day that exists in the Gregorian calendar (from year 0 on; the chip can
+// only show years as two BCD digits) at a time of day that exists.
+static bool is_valid_date_time(const int f[6]) {
+    int year = f[0], month = f[1], day = f[2], hour = f[3], minute = f[4], second = f[5];
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) return false;
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
 static int weekday_of(int year, int month, int day) {
     int64_t y = month < 3 ? (int64_t)year - 1 : year;
     int64_t sum = y + y / 4 - y / 100 + y / 400 + WEEKDAY_MONTH_OFFSETS[month - 1] + day;
@@ -105,7 +114,7 @@ uint64_t rtc_current_time() {
     if (fixed && *fixed) {
         int f[6] = {0, 0, 0, 0, 0, 0};
         int converted = scan_date_time(fixed, f);
-        if (converted >= 3 && f[1] >= 1 && f[1] <= 12 && f[2] >= 1 && f[2] <= 31)
+        if (converted >= 3 && is_valid_date_time(f))
             return rtc_pack_time(f[0], f[1], f[2], weekday_of(f[0], f[1], f[2]), f[3], f[4], f[5]);
     }
     time_t now = time(nullptr);

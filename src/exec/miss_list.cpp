@@ -1,16 +1,25 @@
 // The miss list: addresses at which the dispatcher had to interpret although
 // they lie in recompiled regions, recorded once each and merged into a text
 // file that the recompiler reads on its next run.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/input_file.h"
 #include "exec/exec.h"
 #include "exec/exec_internal.h"
 
 constexpr size_t SEEN_BITMAP_BYTES = ALL_SLOTS / 8;  // 139,264
 constexpr size_t MERGE_EXTRA = 4096;  // room for the file's lines before the buffer first grows
 constexpr int MERGE_LINE_BYTES = 64;  // a longer line is read, and parsed, in pieces
+// Every slot listed once is 1,114,112 lines of seven bytes, under 8 MB: a
+// larger file is no miss list of ours.
+constexpr uint64_t MISS_FILE_MAX = 16ull << 20;
+constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern after the list's own name
 
 uint32_t miss_list[MISS_LIST_CAPACITY];  // addresses (bit 0 cleared) in the order found
 size_t miss_count;                       // entries of miss_list in use
@@ -67,6 +76,81 @@ static int append_value(uint32_t** buffer, size_t* count, size_t* capacity, uint
     return 1;
 }
 
+// The old list's values appended to the buffer: 1 when read (a file that
+// does not exist or cannot be opened counts as empty), 0 when the heap ran
+// out, -1 after the line that refuses a file that is no regular file or far
+// too large to be a list (a device would read forever).
+static int read_old_list(const char* path, uint32_t** values, size_t* count, size_t* capacity) {
+    FILE* in = nullptr;
+    uint64_t size = 0;
+    input_file_status status = input_file_open(path, MISS_FILE_MAX, &in, &size);
+    if (status == INPUT_FILE_ABSENT || status == INPUT_FILE_UNREADABLE) return 1;
+    if (status != INPUT_FILE_OPEN) {
+        input_file_report(path, status, size, MISS_FILE_MAX);
+        return -1;
+    }
+    int ok = 1;
+    char line[MERGE_LINE_BYTES];
+    uint32_t value;
+    while (ok && fgets(line, sizeof line, in)) {
+        if (parse_hex_line(line, &value)) ok = append_value(values, count, capacity, value);
+    }
+    fclose(in);
+    return ok;
+}
+
+// The sorted values, each once, as "%06X\n" lines into an open file.
+static int write_list(FILE* out, const uint32_t* values, size_t count, size_t* written) {
+    *written = 0;
+    for (size_t i = 0; i < count; i++) {
+        if (i > 0 && values[i] == values[i - 1]) continue;
+        if (fprintf(out, "%06X\n", values[i]) < 0) return -1;
+        (*written)++;
+    }
+    return fflush(out) == 0 && !ferror(out) && fsync(fileno(out)) == 0 ? 0 : -1;
+}
+
+// The permissions the list keeps: the old file's, or those a new file gets.
+static mode_t list_file_mode(const char* target) {
+    struct stat info;
+    if (stat(target, &info) == 0) return info.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the list beside the old one under a temporary name and renames it
+// over the old one once it is complete, so that a full disk or a file-size
+// limit leaves the old list as it was. A symbolic link keeps pointing at the
+// list: the file it names is the one replaced.
+static int replace_list_file(const char* path, const uint32_t* values, size_t count, size_t* written) {
+    char resolved[PATH_MAX];
+    const char* target = realpath(path, resolved) ? resolved : path;
+    size_t length = strlen(target);
+    char* temporary = (char*)malloc(length + sizeof TEMPORARY_SUFFIX);
+    if (!temporary) return -1;
+    memcpy(temporary, target, length);
+    memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
+    mode_t mode = list_file_mode(target);
+    int fd = mkstemp(temporary);
+    if (fd < 0) {
+        free(temporary);
+        return -1;
+    }
+    FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
+    int result = -1;
+    if (!out) {
+        close(fd);
+    } else {
+        result = write_list(out, values, count, written);
+        if (fclose(out) != 0) result = -1;
+    }
+    if (result == 0 && rename(temporary, target) != 0) result = -1;
+    if (result != 0) unlink(temporary);
+    free(temporary);
+    return result;
+}
+
 // --- public ---
 
 void exec_clear_miss_list() {
@@ -109,39 +193,22 @@ int exec_dump_misses(const char* path) {
         fprintf(stderr, "error: cannot write %s\n", path);
         return -1;
     }
-    int ok = 1;
-    FILE* in = fopen(path, "r");  // a file that does not exist yet counts as empty
-    if (in) {
-        char line[MERGE_LINE_BYTES];
-        uint32_t value;
-        while (ok && fgets(line, sizeof line, in)) {
-            if (parse_hex_line(line, &value)) ok = append_value(&values, &count, &capacity, value);
-        }
-        fclose(in);
+    int ok = read_old_list(path, &values, &count, &capacity);
+    if (ok < 0) {
+        free(values);
+        return -1;
     }
     for (size_t i = 0; ok && i < miss_count; i++) ok = append_value(&values, &count, &capacity, miss_list[i]);
+    qsort(values, count, sizeof(uint32_t), exec_compare_u32);
+    size_t written = 0;
     // Out of memory while merging: leave the old file as it is rather than
-    // truncate it to a partial list.
-    FILE* out = ok ? fopen(path, "w") : nullptr;
-    if (!out) {
+    // replace it by a partial list.
+    if (!ok || replace_list_file(path, values, count, &written) != 0) {
         free(values);
         fprintf(stderr, "error: cannot write %s\n", path);
         return -1;
     }
-    qsort(values, count, sizeof(uint32_t), exec_compare_u32);
-    size_t written = 0;
-    for (size_t i = 0; i < count; i++) {
-        if (i > 0 && values[i] == values[i - 1]) continue;
-        fprintf(out, "%06X\n", values[i]);
-        written++;
-    }
-    int failed = ferror(out);
-    if (fclose(out) != 0) failed = 1;
     free(values);
-    if (failed) {
-        fprintf(stderr, "error: cannot write %s\n", path);
-        return -1;
-    }
     fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", miss_count, path, written);
     return 0;
 }

@@ -38,6 +38,10 @@ const std::vector<script_case> SCRIPT_CASES = {
      "+start+start2+select+coin+coin2+service+test\n",
      {{0, 5, {0xFF, 0xFF, 1, 1, 1, 0, 1, 1, 1, 1}}}},
     {"abc start\n7\n-\n 12   \n9 test", {{9, 14, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}}},
+    // Frame numbers beyond int32 saturate, however many digits they have.
+    {"99999999999999999999 start\n", {{INT32_MAX, INT32_MAX, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0}}}},
+    {"-99999999999999999999-2147483648 coin\n", {{INT32_MIN, INT32_MAX, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0}}}},
+    {"5--3 up\n", {{5, -3, {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
 };
 
 struct script_error_case {

@@ -43,7 +43,12 @@ struct options_case {
     std::vector<std::string> words;
     int result;                                  // 0 good, -1 bad
     std::function<void(expected_options&)> edit;  // changes from the defaults (good lines)
+    std::string message = {};                    // printed before the usage text (bad lines)
 };
+
+std::string scale_refused(const std::string& value) {
+    return "error: --scale '" + value + "': the window scale must be a number of at least 1\n";
+}
 
 void expect_text(const char* actual, const char* expected, const char* field) {
     if (!expected) {
@@ -88,8 +93,8 @@ const std::vector<options_case> OPTION_CASES = {
     {{"--frames", "+5"}, 0, [](expected_options& e) { e.frames = 5; }},
     {{"--frames", "99999999999"}, 0, [](expected_options& e) { e.frames = INT32_MAX; }},
     {{"--frames", "5", "--frames", "9"}, 0, [](expected_options& e) { e.frames = 9; }},
-    {{"--scale", "0"}, 0, [](expected_options& e) { e.scale = 0; }},
-    {{"--scale", "-2"}, 0, [](expected_options& e) { e.scale = -2; }},
+    {{"--scale", "1"}, 0, [](expected_options& e) { e.scale = 1; }},
+    {{"--scale", " 4x"}, 0, [](expected_options& e) { e.scale = 4; }},
     {{"--screenshot", "100:C:\\shots\\a.png", "--screenshot", ":a.png", "--screenshot", "7:"}, 0,
      [](expected_options& e) { e.screenshots = {{100, "C:\\shots\\a.png"}, {0, "a.png"}, {7, ""}}; }},
     {{"--screenshot", "x:y.png"}, 0, [](expected_options& e) { e.screenshots = {{0, "y.png"}}; }},
@@ -110,6 +115,12 @@ const std::vector<options_case> OPTION_CASES = {
     {{"--headless", "--rom-path"}, -1, nullptr},
     {{"--bogus", "--help"}, -1, nullptr},
     {{"--rom-path=r"}, -1, nullptr},
+    // a window scale below 1 would open a window without a picture
+    {{"--scale", "0"}, -1, nullptr, scale_refused("0")},
+    {{"--scale", "-2"}, -1, nullptr, scale_refused("-2")},
+    {{"--scale", "abc"}, -1, nullptr, scale_refused("abc")},
+    {{"--scale", "-99999999999"}, -1, nullptr, scale_refused("-99999999999")},
+    {{"--scale", "0", "--scale", "2", "--bogus"}, -1, nullptr, scale_refused("0")},
 };
 
 }  // namespace
@@ -128,7 +139,7 @@ TEST(Options, CommandLinesGiveTheirRecordOrTheUsageText) {
         std::string err = testing::internal::GetCapturedStderr();
         ASSERT_EQ(result, c.result);
         if (result != 0) {
-            EXPECT_EQ(err, EXPECTED_USAGE);
+            EXPECT_EQ(err, c.message + EXPECTED_USAGE);
             continue;
         }
         EXPECT_EQ(err, "");

@@ -1,8 +1,10 @@
 // The ROM loaders on small files: whole-file loads and their messages, the
-// over-long path, the word swap, the program layout and the sprite pairs.
+// over-long path, the word swap, the program layout and the sprite pairs,
+// and reading only what is used of files that are larger.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/app_internal.h"
@@ -181,4 +183,48 @@ TEST_F(RomLoadingTest, SpritePairFailures) {
         for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, local.path());
         EXPECT_EQ(err, expected);
     }
+}
+
+TEST_F(RomLoadingTest, OnlyTheBytesInUseAreRead) {
+    // Sparse files of a gigabyte: reading one whole would take that much memory.
+    const uint64_t gigabyte = 1ull << 30;
+    dir.write("rom.bin", "0123456789");
+    uint64_t size = 0;
+    uint8_t* data = load_file_prefix(dir.path().c_str(), "rom.bin", 4, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(bytes_of(data, 4), "0123");
+    free(data);
+    data = load_file_prefix(dir.path().c_str(), "rom.bin", 20, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 10u);
+    free(data);
+
+    std::filesystem::resize_file(dir.file("rom.bin"), gigabyte);
+    data = load_file_prefix(dir.path().c_str(), "rom.bin", 4, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(bytes_of(data, 4), "0123");
+    free(data);
+
+    // The program layout takes 4 bytes from offset 2 of p.bin.
+    game_description game = small_game();
+    dir.write("p.bin", "0123456789");
+    std::filesystem::resize_file(dir.file("p.bin"), gigabyte);
+    dir.write("q.bin", "abcd");
+    uint8_t* region = load_program_region(dir.path().c_str(), &game);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(bytes_of(region, 8), std::string("abc\0" "3254", 8));
+    free(region);
+
+    // A sprite pair far beyond the region fails on its lengths alone, silently.
+    dir.write("c1", "ABC");
+    dir.write("c2", "abc");
+    for (const char* name : {"c3", "c4"}) {
+        dir.write(name, "D");
+        std::filesystem::resize_file(dir.file(name), gigabyte);
+    }
+    capture();
+    EXPECT_EQ(load_sprite_region(dir.path().c_str(), &game), nullptr);
+    captured();
+    EXPECT_EQ(err, "");
 }

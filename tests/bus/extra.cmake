@@ -18,5 +18,5 @@ file(GLOB bus_ports_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ports/*.cp
 add_executable(test_bus_ports ${bus_ports_tests}
   ${bus_sources}/io_ports.cpp ${bus_sources}/system_latch.cpp ${bus_sources}/clock_chip.cpp)
 target_include_directories(test_bus_ports PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(test_bus_ports PRIVATE GTest::gtest GTest::gtest_main)
+target_link_libraries(test_bus_ports PRIVATE quorvel_common GTest::gtest GTest::gtest_main)
 gtest_discover_tests(test_bus_ports PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)

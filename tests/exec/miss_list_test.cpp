@@ -1,9 +1,14 @@
 // The miss list and its merge into the recompiler's text file.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "exec_fixture.h"
+#include "support/test_support.h"
 
 using namespace exec_test;
 
@@ -66,6 +71,26 @@ TEST_F(MissListTest, EmptyRunWithoutFileCreatesAnEmptyFile) {
     ASSERT_NE(file, nullptr);
     fclose(file);
     EXPECT_EQ(read_file(), "");
+}
+
+// The merged list is written beside the old one and renamed over it: a link
+// to the list stays a link, the list keeps its permissions, and nothing else
+// is left in the folder.
+TEST_F(MissListTest, ReplacementKeepsLinkAndPermissions) {
+    test_support::temp_dir dir;
+    dir.write("list.txt", "000400\n");
+    ASSERT_EQ(chmod(dir.file("list.txt").c_str(), 0640), 0);
+    std::filesystem::create_symlink("list.txt", dir.file("link.txt"));
+    path = dir.file("link.txt");
+    exec_record_miss(0x000402);
+    EXPECT_EQ(dump(), "[exec] 1 new entry points; " + path + " now lists 2\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
+    EXPECT_EQ(test_support::read_text(dir.file("list.txt")), "000400\n000402\n");
+    struct stat info;
+    ASSERT_EQ(stat(dir.file("list.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(MissListTest, UnwritableFileIsReportedAndLeftAlone) {

@@ -267,6 +267,64 @@ TEST_F(Z80Instructions, IndexHalvesAndRealHL) {
     EXPECT_EQ(memory[0x1214], 0x99);
 }
 
+// --- runs of prefixes ---
+
+// Memory filled with prefixes (a filled region of a sound ROM) is one step
+// per run however long it is, at 4 T-states and one R increment a prefix,
+// and must not grow the stack per prefix.
+struct prefix_run_case {
+    const char* name;
+    uint8_t (*byte_at)(uint32_t address);  // memory contents
+    uint32_t t_states;                     // of the first step from address 0
+    int r_increments;
+    uint16_t ix, iy;  // afterwards; both start at 0x5555
+};
+
+static const prefix_run_case prefix_run_cases[] = {
+    // 65,535 DDs then a NOP at $FFFF: 65,534 dropped prefixes, then DD NOP.
+    {"DD run ending in NOP", [](uint32_t a) -> uint8_t { return a == 0xFFFF ? 0x00 : 0xDD; },
+     65534 * 4 + 8, (65535 + 1) & 0x7F, 0x5555, 0x5555},
+    // Alternating DD/FD up to $FFFC (an FD), then LD IY,$1234: the last prefix picks the register.
+    {"alternating DD/FD ending in LD IY,nn",
+     [](uint32_t a) -> uint8_t {
+         static const uint8_t tail[3] = {0x21, 0x34, 0x12};
+         return a >= 0xFFFD ? tail[a - 0xFFFD] : (a & 1) ? 0xDD : 0xFD;
+     },
+     65532 * 4 + 14, (65533 + 1) & 0x7F, 0x5555, 0x1234},
+    // Nothing but prefixes: the run never ends, so the step ends after going
+    // round memory once, PC back where it began.
+    {"memory of DDs only", [](uint32_t) -> uint8_t { return 0xDD; }, 65536 * 4, 65536 & 0x7F, 0x5555, 0x5555},
+};
+
+TEST_F(Z80Instructions, PrefixRunsAreOneStepWithoutRecursion) {
+    for (const prefix_run_case& c : prefix_run_cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (uint32_t a = 0; a < 0x10000; a++) memory[a] = c.byte_at(a);
+        z.IX = z.IY = 0x5555;
+        uint8_t r = z.R;
+        EXPECT_EQ(step(), c.t_states);
+        EXPECT_EQ((z.R - r) & 0x7F, c.r_increments);
+        EXPECT_EQ(z.PC, 0x0000);
+        EXPECT_EQ(z.IX, c.ix);
+        EXPECT_EQ(z.IY, c.iy);
+    }
+    // The endless run goes on step after step.
+    EXPECT_EQ(step(), 65536u * 4);
+    EXPECT_EQ(z.PC, 0x0000);
+}
+
+TEST_F(Z80Instructions, NoInterruptInsideAPrefixRun) {
+    load(0x1000, {0xDD, 0xFD, 0xDD, 0xFD, 0x21, 0x34, 0x12});  // LD IY,$1234 behind three dropped prefixes
+    z.PC = 0x1000;
+    z.SP = 0x8000;
+    z80_pulse_nmi(&z);
+    EXPECT_EQ(step(), 3u * 4 + 14 + 11);
+    EXPECT_EQ(z.IY, 0x1234);
+    EXPECT_EQ(z.PC, 0x0066);
+    EXPECT_EQ(stacked_word(), 0x1007);
+}
+
 // --- block instructions, one pass per step ---
 
 TEST_F(Z80Instructions, LdirRunsOnePassPerStepAndYieldsToInterrupts) {

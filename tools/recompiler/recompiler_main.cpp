@@ -71,7 +71,8 @@ static int parse_count(const char* text, long low, long high, long* out) {
 static int parse_arguments(int argc, char** argv, recompile_options* o) {
     *o = recompile_options{nullptr, nullptr, "sysrom-e2.bin", nullptr, nullptr, DEFAULT_FILE_COUNT,
                            DEFAULT_ROUTINE_LIMIT};
-    for (int i = 1; i < argc; i++) {
+    // Every option takes a value: the loop steps over both words.
+    for (int i = 1; i < argc; i += 2) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!value) return -1;
@@ -86,7 +87,6 @@ static int parse_arguments(int argc, char** argv, recompile_options* o) {
         else if (strcmp(arg, "--routine-limit") == 0 && parse_count(value, 1, 1000000, &number) == 0)
             o->routine_limit = (uint32_t)number;
         else return -1;
-        i++;
     }
     if (!o->rom_dir || !o->out_dir) return -1;
     if (!o->bios_dir) o->bios_dir = o->rom_dir;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     const game_description* game = &bwbrawl3_description;
     uint8_t* program = load_program_region(o.rom_dir, game);
     uint64_t system_size = 0;
-    uint8_t* system_rom = load_file(o.bios_dir, o.bios_file, &system_size);
+    uint8_t* system_rom = load_file_prefix(o.bios_dir, o.bios_file, SYSTEM_ROM_SIZE, &system_size);
     if (!program || !system_rom) return 1;
     if (system_size < SYSTEM_ROM_SIZE) {
         fprintf(stderr, "error: %s is not a 128 KB system ROM\n", o.bios_file);

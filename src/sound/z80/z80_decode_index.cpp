@@ -41,6 +41,41 @@ static void exchange_top_of_stack_with_index(z80_state* z, uint16_t& index) {
     z->WZ = top;
 }
 
+// --- runs of prefixes ---
+
+constexpr uint8_t OPCODE_DD = 0xDD;
+constexpr uint8_t OPCODE_FD = 0xFD;
+// That many prefixes in a row have gone round the whole address space: with
+// nothing but prefixes in memory the chain would never end.
+constexpr uint32_t PREFIX_RUN_MAX = 0x10000;
+
+static bool is_index_prefix(uint8_t opcode) { return opcode == OPCODE_DD || opcode == OPCODE_FD; }
+
+// A DD or FD where the index opcode belongs: the prefix before it only
+// costs its own fetch (4 T-states, one R increment, already charged), and
+// `prefix` starts the instruction afresh. The run is walked in a loop, not
+// by going back through the main decoder, so that memory filled with
+// prefixes costs no stack. No interrupt is taken inside the run: it is one
+// step. A run that has gone round all of memory ends the step after its
+// 65,536th prefix; the next step carries on with the byte after it.
+// Kept out of line: inlined, its loop would cost every index instruction
+// register saves at the decoder's entry.
+[[gnu::noinline]] static void run_prefix_chain(z80_state* z, uint8_t prefix) {
+    uint32_t prefixes = 2;  // the one the step fetched, and this one
+    uint8_t opcode = z80_fetch_byte(z);
+    while (is_index_prefix(opcode)) {
+        z->t_states += z80_index_t_states[prefix];
+        z80_increment_r(z);
+        prefix = opcode;
+        if (++prefixes == PREFIX_RUN_MAX) {
+            z->t_states += z80_index_t_states[prefix];
+            return;
+        }
+        opcode = z80_fetch_byte(z);
+    }
+    z80_exec_index(z, opcode, prefix == OPCODE_DD ? z->IX : z->IY);
+}
+
 // --- the decoder ---
 
 void z80_exec_index(z80_state* z, uint8_t opcode, uint16_t& index) {
@@ -140,9 +175,12 @@ void z80_exec_index(z80_state* z, uint8_t opcode, uint16_t& index) {
     case 0xE9: z->PC = index; z->WZ = index; break;  // JP (IX)
     case 0xF9: z->SP = index; break;  // LD SP,IX
 
+    case OPCODE_DD:
+    case OPCODE_FD: run_prefix_chain(z, opcode); break;  // a second prefix: this one is dropped
+
     default:
-        // Not an index instruction (this includes a second prefix): it runs
-        // unprefixed, which counts one R increment too many for the pair.
+        // Not an index instruction (ED included): it runs unprefixed, which
+        // counts one R increment too many for the pair.
         z80_exec_main(z, opcode);
         z80_decrement_r(z);
         break;

@@ -58,8 +58,9 @@ TEST_F(ClockChip, ValidFixedTimes) {
         {"1999-12-31 23:59:59", 0x99C531235959},  // Friday
         {"2026-12-16", 0x26C316000000},           // Wednesday, midnight
         {"2024-2-9 7:5", 0x242509070500},         // missing seconds are 0
-        {"2100-01-01 99:99:99", 0x001501999999},  // no range check but the date's
-        {"99999999999-01-01", 0x471201000000},    // an overflowing year is clamped, not undefined
+        {"2000-02-29 23:59:59", 0x002229235959},  // 2000 is a leap year
+        {"2100-12-31 00:00:00", 0x00C531000000},
+        {"99999999999-01-01", 0x471201000000},    // an overflowing year saturates, not undefined
     };
     for (const FixedTime& row : rows) {
         setenv("VK_RTC", row.text, 1);
@@ -73,8 +74,11 @@ uint64_t host_time_bits() {
 }
 
 TEST_F(ClockChip, InvalidValuesFallBackToHostTime) {
-    for (const char* text : {"2024-13-01", "2024-02-00", "2024-02", "", "noon", "2024-00-10",
-                             "2024-02-32"}) {
+    // Dates that do not exist and times of day out of range too.
+    for (const char* text : {"2024-13-01", "2024-02-00", "2024-02", "", "noon", "2024-00-10", "2024-02-32",
+                             "2024-02-31 25:61:99", "2023-02-29", "2100-02-29", "2024-04-31", "2024-11-31",
+                             "2024-01-01 24:00:00", "2024-01-01 23:60:00", "2024-01-01 23:59:60",
+                             "2024-01-01 -1:00:00", "2100-01-01 99:99:99", "-1-01-01", "2024--1-01"}) {
         uint64_t before = host_time_bits();
         setenv("VK_RTC", text, 1);
         uint64_t bits = rtc_current_time();

@@ -17,7 +17,13 @@
 
 #include "host/host.h"
 
+// GCC's noipa also keeps its interprocedural passes from reshaping the
+// frames; clang has no such attribute, and noinline keeps the frames there.
+#if defined(__clang__)
+#define NO_INLINE __attribute__((noinline))
+#else
 #define NO_INLINE __attribute__((noinline, noipa))
+#endif
 
 extern "C" {
 

@@ -1,0 +1,320 @@
+// The built program against inputs that are not what they should be: a
+// directory, a FIFO or a device where a file belongs, files far larger than
+// anything the machine uses, a window scale below 1, a miss list on a full
+// disk and clock dates that do not exist. Each run has a time limit, so that
+// a start-up or shutdown that blocks or reads forever fails instead of
+// hanging the suite.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app_test_support.h"
+
+namespace {
+
+const char MISSING_SUMMARY[] = "error: missing ROM files; see docs/running.md for the expected set\n";
+// Every run here ends within a second or two when it works (the sanitizer
+// build included); far beyond that it blocks or reads forever.
+constexpr int TIME_LIMIT_SECONDS = 60;
+constexpr uint64_t MIB = 1 << 20;
+
+struct limited_result {
+    int exit_code = -1;  // -1 when killed, or when it did not exit normally
+    bool timed_out = false;
+    std::string err;
+    long peak_memory_kb = 0;  // the child's largest resident set
+};
+
+// Runs the program with VK_* variables replaced by `env`, its standard error
+// kept, and (when file_size_limit is non-zero) a file-size limit whose
+// signal is ignored, so that a write past it fails with EFBIG as on a full
+// disk. Killed at the time limit.
+limited_result run_limited(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                           rlim_t file_size_limit = 0) {
+    temp_dir capture("quorvel-limited");
+    std::string err_file = capture.file("child.err");
+    std::vector<std::string> env_text;
+    for (char** entry = environ; *entry; entry++)
+        if (std::string(*entry).rfind("VK_", 0) != 0) env_text.push_back(*entry);
+    env_text.insert(env_text.end(), env.begin(), env.end());
+    std::vector<char*> envp, argv;
+    for (std::string& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open("/dev/null", O_RDONLY), err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0) _exit(126);
+        int out = open("/dev/null", O_WRONLY);
+        if (out < 0 || dup2(out, 1) < 0) _exit(126);
+        if (file_size_limit) {
+            rlimit limit = {file_size_limit, file_size_limit};
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    limited_result result;
+    if (child < 0) return result;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIME_LIMIT_SECONDS);
+    int status = 0;
+    rusage usage = {};
+    while (wait4(child, &status, WNOHANG, &usage) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+            result.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.peak_memory_kb = usage.ru_maxrss;
+    result.err = test_support::read_text(err_file);
+    return result;
+}
+
+std::vector<std::string> quorvel_args(std::vector<std::string> args) {
+    args.insert(args.begin(), quorvel_binary());
+    return args;
+}
+
+void copy_set(const std::string& from, const temp_dir& to) {
+    std::filesystem::copy(from, to.path(), std::filesystem::copy_options::recursive);
+}
+
+// Puts something else in place of a file of the set.
+void make_directory(const temp_dir& d, const std::string& name) {
+    std::filesystem::remove(d.file(name));
+    std::filesystem::create_directory(d.file(name));
+}
+void make_fifo(const temp_dir& d, const std::string& name) {
+    std::filesystem::remove(d.file(name));
+    ASSERT_EQ(mkfifo(d.file(name).c_str(), 0644), 0);
+}
+void make_sparse(const temp_dir& d, const std::string& name, uint64_t size) {
+    std::filesystem::resize_file(d.file(name), size);
+}
+
+std::string with_dir(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir);
+    return text;
+}
+
+std::string too_large(const std::string& path, uint64_t size, uint64_t limit) {
+    return "error: " + path + " is too large (" + std::to_string(size) + " bytes; the limit is " +
+           std::to_string(limit) + ")\n";
+}
+
+}  // namespace
+
+// Start-up with something other than a plain file of sane size where a ROM
+// file or the script belongs: each is named, the usual summary follows where
+// the set is checked, and nothing blocks or exhausts memory.
+TEST(HostileInputs, StartUpNamesWhatIsNoUsableFile) {
+    struct case_ {
+        const char* what;
+        std::function<void(const temp_dir&)> prepare;
+        std::vector<std::string> extra_args;  // DIR stands for the set's directory
+        int exit_code;
+        std::string expected_err;  // the whole text, or (exit code 0) a part of it
+        long peak_memory_kb_max = 0;
+    };
+    const uint64_t rom_max = 64 * MIB, script_max = 16 * MIB;
+    const case_ cases[] = {
+        {"directory for a sprite file", [](const temp_dir& d) { make_directory(d, "417-c1.c1"); }, {}, 1,
+         "error: DIR/417-c1.c1 is not a regular file\n" + std::string(MISSING_SUMMARY)},
+        {"FIFO for the program file", [](const temp_dir& d) { make_fifo(d, "417-p1.p1"); }, {}, 1,
+         "error: DIR/417-p1.p1 is not a regular file\n" + std::string(MISSING_SUMMARY)},
+        {"FIFO for the system ROM", [](const temp_dir& d) { make_fifo(d, "sysrom-e2.bin"); }, {}, 1,
+         "error: DIR/sysrom-e2.bin is not a regular file\n" + std::string(MISSING_SUMMARY)},
+        {"directory for a sample ROM", [](const temp_dir& d) { make_directory(d, "417-v1.v1"); }, {}, 1,
+         "error: DIR/417-v1.v1 is not a regular file\n"},
+        {"sample ROM too large to be one", [&](const temp_dir& d) { make_sparse(d, "417-v2.v2", rom_max + 1); }, {},
+         1, too_large("DIR/417-v2.v2", rom_max + 1, rom_max)},
+        {"fix ROM too large to be one", [&](const temp_dir& d) { make_sparse(d, "417-s1.s1", 3 * rom_max); }, {}, 1,
+         too_large("DIR/417-s1.s1", 3 * rom_max, rom_max) + MISSING_SUMMARY},
+        // Far larger than the sprite region: refused by their lengths alone.
+        {"sprite pair of 1 GB each",
+         [](const temp_dir& d) {
+             make_sparse(d, "417-c1.c1", 1024 * MIB);
+             make_sparse(d, "417-c2.c2", 1024 * MIB);
+         },
+         {}, 1, MISSING_SUMMARY, 400 * 1024},
+        // Only the layout's first megabyte is read.
+        {"2 GB program file", [](const temp_dir& d) { make_sparse(d, "417-p1.p1", 2048 * MIB); }, {}, 0,
+         "recompiled entry points", 400 * 1024},
+        {"2 GB system ROM", [](const temp_dir& d) { make_sparse(d, "sysrom-e2.bin", 2048 * MIB); }, {}, 0,
+         "recompiled entry points", 400 * 1024},
+        {"endless script", [](const temp_dir&) {}, {"--input", "/dev/zero"}, 1,
+         "error: /dev/zero is not a regular file\n"},
+        {"script that is a FIFO", [](const temp_dir& d) { make_fifo(d, "script.txt"); }, {"--input", "DIR/script.txt"},
+         1, "error: DIR/script.txt is not a regular file\n"},
+        {"script that is a directory", [](const temp_dir&) {}, {"--input", "DIR"}, 1,
+         "error: DIR is not a regular file\n"},
+        {"script too large to be one",
+         [&](const temp_dir& d) {
+             d.write("script.txt", "10 start\n");
+             make_sparse(d, "script.txt", script_max + 1);
+         },
+         {"--input", "DIR/script.txt"}, 1, too_large("DIR/script.txt", script_max + 1, script_max)},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir set;
+        copy_set(minimal_romset(), set);
+        c.prepare(set);
+        std::vector<std::string> args = {"--headless", "--frames", "1", "--rom-path", set.path()};
+        for (const std::string& arg : c.extra_args) args.push_back(with_dir(arg, set.path()));
+
+        limited_result result = run_limited(quorvel_args(args));
+        ASSERT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+        std::string expected = with_dir(c.expected_err, set.path());
+        if (c.exit_code == 0) {
+            EXPECT_NE(result.err.find(expected), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.err, expected);
+        }
+        if (c.peak_memory_kb_max) {
+            EXPECT_LT(result.peak_memory_kb, c.peak_memory_kb_max);
+        }
+    }
+}
+
+TEST(HostileInputs, WindowScaleBelowOneIsABadCommandLine) {
+    for (const char* scale : {"0", "-1", "abc"}) {
+        SCOPED_TRACE(scale);
+        limited_result result = run_limited(quorvel_args({"--headless", "--scale", scale, "--frames", "1"}));
+        ASSERT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err, "error: --scale '" + std::string(scale) +
+                                  "': the window scale must be a number of at least 1\n" +
+                                  usage_for(quorvel_binary()));
+    }
+}
+
+// Shutdown with a miss list that is no plain file, or that cannot be written
+// whole: the run ends (and its WAV file is finished) and an old list stays
+// exactly as it was, never cut to what fitted.
+TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
+    struct case_ {
+        const char* what;
+        std::string list;      // DIR stands for the scratch directory
+        std::function<void(const temp_dir&)> prepare;
+        rlim_t file_size_limit;
+        std::string expected_line;
+    };
+    const uint64_t list_max = 16 * MIB;
+    std::string old_list;
+    for (uint32_t address = 0x000400; old_list.size() < 14000; address += 2) {
+        char line[16];
+        snprintf(line, sizeof line, "%06X\n", address);
+        old_list += line;
+    }
+    const case_ cases[] = {
+        {"endless device", "/dev/zero", [](const temp_dir&) {}, 0, "error: /dev/zero is not a regular file\n"},
+        {"random device", "/dev/urandom", [](const temp_dir&) {}, 0, "error: /dev/urandom is not a regular file\n"},
+        {"directory", "DIR/list", [](const temp_dir& d) { std::filesystem::create_directory(d.file("list")); }, 0,
+         "error: DIR/list is not a regular file\n"},
+        {"list too large to be one", "DIR/list",
+         [&](const temp_dir& d) {
+             d.write("list", old_list);
+             make_sparse(d, "list", list_max + 1);
+         },
+         0, too_large("DIR/list", list_max + 1, list_max)},
+        {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); }, 4096,
+         "error: cannot write DIR/list\n"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        c.prepare(dir);
+        std::string list = with_dir(c.list, dir.path());
+        bool is_device = list.rfind("/dev/", 0) == 0;
+        bool is_file = !is_device && std::filesystem::is_regular_file(list);
+        std::vector<uint8_t> before = is_file ? test_support::read_file(list) : std::vector<uint8_t>();
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--rom-path", minimal_romset(),
+                                         "--dump-misses", list};
+        // A WAV file would not fit under the file-size limit.
+        if (!c.file_size_limit) args.insert(args.end(), {"--wav", dir.file("run.wav")});
+
+        limited_result result = run_limited(quorvel_args(args), {}, c.file_size_limit);
+        ASSERT_FALSE(result.timed_out);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_NE(result.err.find(with_dir(c.expected_line, dir.path())), std::string::npos) << result.err;
+        if (!is_device) {
+            if (is_file) {
+                EXPECT_EQ(test_support::read_file(list), before);
+            }
+            EXPECT_EQ(std::filesystem::is_regular_file(list), is_file);
+            // Nothing is left beside it.
+            size_t entries = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                entries += entry.path() != dir.file("run.wav");
+            EXPECT_EQ(entries, 1u);
+        }
+        if (!c.file_size_limit) {
+            // The WAV header counts every byte after its first eight: the file was finished.
+            std::vector<uint8_t> wav = test_support::read_file(dir.file("run.wav"));
+            ASSERT_GE(wav.size(), 44u);
+            uint32_t riff_size = wav[4] | wav[5] << 8 | wav[6] << 16 | (uint32_t)wav[7] << 24;
+            EXPECT_EQ(riff_size, wav.size() - 8);
+        }
+    }
+}
+
+// The demo's boot screen shows the clock as "THU 2024-02-29 13:45:07" in
+// 8 x 8 cells from column 12 of row 14: a date or time that does not exist
+// shows the host's clock, exactly as no VK_RTC at all. The time of day is
+// left out of the comparison, since the host's clock moves on between runs.
+TEST(HostileInputs, ImpossibleClockDatesShowTheHostClock) {
+    const std::string demo = QUORVEL_BINARY_DIR "/roms/demo";
+    const int boot_frame = 60;
+    const int width = 320, cell = 8, time_column = 12 + 15, time_row = 14, time_cells = 8;
+    temp_dir dir;
+    auto boot_screen_without_time = [&](const std::vector<std::string>& env) {
+        std::string png = dir.file("boot.png");
+        std::filesystem::remove(png);
+        limited_result result = run_limited(quorvel_args({"--headless", "--frames", std::to_string(boot_frame + 1),
+                                                          "--rom-path", demo, "--screenshot",
+                                                          std::to_string(boot_frame) + ":" + png}),
+                                            env);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        std::vector<uint8_t> rgb = test_support::decode_png_rgb(png, dir.file("boot.rgb"));
+        for (int y = time_row * cell; y < (time_row + 1) * cell && !rgb.empty(); y++) {
+            for (int x = time_column * cell; x < (time_column + time_cells) * cell; x++) {
+                for (int c = 0; c < 3; c++) rgb[(size_t)(y * width + x) * 3 + c] = 0;
+            }
+        }
+        return rgb;
+    };
+    std::vector<uint8_t> fixed_date = boot_screen_without_time({"VK_RTC=2024-02-29 13:45:07"});
+    std::vector<uint8_t> host_before = boot_screen_without_time({});
+    ASSERT_FALSE(host_before.empty());
+    ASSERT_NE(host_before, fixed_date);
+    const char* const impossible[] = {"2024-02-31 25:61:99", "2023-02-29 10:00:00", "2024-04-31",
+                                      "2024-01-01 23:60:00"};
+    std::vector<std::vector<uint8_t>> shown;
+    for (const char* text : impossible) shown.push_back(boot_screen_without_time({std::string("VK_RTC=") + text}));
+    // Midnight may pass during the runs.
+    std::vector<uint8_t> host_after = boot_screen_without_time({});
+    for (size_t i = 0; i < shown.size(); i++) {
+        SCOPED_TRACE(impossible[i]);
+        EXPECT_TRUE(shown[i] == host_before || shown[i] == host_after);
+    }
+}
