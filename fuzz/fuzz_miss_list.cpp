@@ -1,9 +1,10 @@
 // The miss list: the input is a few addresses to record, then the previous
 // contents of the file they are merged into. The merged file must come out
 // as sorted "%06X" lines, each value once, holding every address recorded.
-#include <unistd.h>
+#include <unistd.h>  // rmdir
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,14 +14,44 @@
 #include "exec/exec_internal.h"
 #include "fuzz_support.h"
 
-static fuzz_memory_file miss_file;
 static const int MAX_RECORDED = 64;
 
-static std::string file_contents(int fd) {
+// The list is replaced by renaming a finished copy over it, so it must be a
+// file in a directory: one of the process's own, in memory where there is one.
+static char miss_path[256];
+static const char* miss_directory;
+
+static void remove_miss_path() {
+    remove(miss_path);
+    rmdir(miss_directory);
+}
+
+static void make_miss_path() {
+    static char directory[] = "/dev/shm/quorvel-fuzz-XXXXXX";
+    static char fallback[] = "/tmp/quorvel-fuzz-XXXXXX";
+    const char* made = mkdtemp(directory);
+    if (!made) made = mkdtemp(fallback);
+    if (!made) {
+        perror("mkdtemp");
+        abort();
+    }
+    snprintf(miss_path, sizeof miss_path, "%s/misses", made);
+    miss_directory = made;
+    atexit(remove_miss_path);
+}
+
+static void write_file(const char* path, const uint8_t* data, size_t size) {
+    FILE* file = fopen(path, "wb");
+    if (!file || fwrite(data, 1, size, file) != size || fclose(file) != 0) abort();
+}
+
+static std::string file_contents(const char* path) {
     std::string text;
+    FILE* file = fopen(path, "rb");
+    if (!file) abort();
     char buffer[4096];
-    off_t at = 0;
-    for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n) text.append(buffer, (size_t)n);
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    fclose(file);
     return text;
 }
 
@@ -52,10 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int recorded = input.byte() % (MAX_RECORDED + 1);
     for (int i = 0; i < recorded; i++) exec_record_miss(input.dword());
 
-    const char* path = fuzz_file_with(&miss_file, input.rest(), input.left());
-    if (exec_dump_misses(path) != 0) abort();  // a memory file can always be written
+    if (!miss_path[0]) make_miss_path();
+    write_file(miss_path, input.rest(), input.left());
+    if (exec_dump_misses(miss_path) != 0) abort();  // a small regular file can always be replaced
 
-    std::vector<uint64_t> values = written_values(file_contents(miss_file.fd));
+    std::vector<uint64_t> values = written_values(file_contents(miss_path));
     for (size_t i = 1; i < values.size(); i++) {
         if (values[i] <= values[i - 1]) abort();  // ascending, each value once
     }

@@ -12,10 +12,6 @@
 
 static const int STEPS = 256;  // enough for the core; longer runs only repeat loops
 static const int PORT_ANSWERS = 16;
-// The core still recurses once per DD/FD prefix, so a long run of them
-// overflows the stack (a fix is under way); until it lands, runs up to this
-// length are fuzzed and longer ones left alone.
-static const int PREFIX_RUN_FUZZED = 256;
 
 static uint8_t memory[0x10000];
 static uint8_t pristine[0x10000];
@@ -26,13 +22,6 @@ static uint8_t read_byte(uint64_t, uint16_t address) { return memory[address]; }
 static void write_byte(uint64_t, uint16_t address, uint8_t value) { memory[address] = value; }
 static uint8_t port_in(z80_state*, uint8_t port) { return port_answers[(port + port_reads++) % PORT_ANSWERS]; }
 static void port_out(z80_state*, uint8_t port, uint8_t value) { port_answers[port % PORT_ANSWERS] ^= value; }
-
-static int prefix_run_at(uint16_t pc) {
-    int run = 0;
-    while (run <= PREFIX_RUN_FUZZED && (memory[(uint16_t)(pc + run)] == 0xDD || memory[(uint16_t)(pc + run)] == 0xFD))
-        run++;
-    return run;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     uint32_t x = 0x9E3779B9;
@@ -59,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     z.port_in = port_in;
     z.port_out = port_out;
     for (int step = 0; step < STEPS; step++) {
-        if (prefix_run_at(z.PC) > PREFIX_RUN_FUZZED) break;
         bool irq = (irq_pattern >> (step % 32)) & 1;
         z.control = (uint8_t)((z.control & ~Z80_INT_PENDING) | (irq ? Z80_INT_PENDING : 0));
         if (nmi_period && step % nmi_period == 0) z80_pulse_nmi(&z);
