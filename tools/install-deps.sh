@@ -3,8 +3,8 @@
 # those that are missing: a machine that has them all is left alone.
 set -eu
 
-packages="cmake ninja-build g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev ffmpeg
-binutils-m68k-linux-gnu binutils-z80 xvfb xauth openbox xdotool python3"
+packages="cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+libsdl2-dev ffmpeg binutils-m68k-linux-gnu binutils-z80 xvfb xauth openbox xdotool python3"
 
 missing=""
 for package in $packages; do
