@@ -76,3 +76,5 @@ struct ym_sample_block {
 };
 const std::vector<uint8_t>& ym_sample_rom();
 const std::vector<ym_sample_block>& ym_sample_blocks();
+// The block of that name (the first block when there is none).
+const ym_sample_block& ym_sample_named(const char* what);

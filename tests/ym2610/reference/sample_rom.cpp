@@ -1,6 +1,7 @@
 // Sample memory shared by the ADPCM scripts and the random streams.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "differential.h"
 #include "sound/ym2610/adpcm_encode.h"
@@ -81,3 +82,9 @@ const sample_memory& memory() {
 
 const std::vector<uint8_t>& ym_sample_rom() { return memory().rom; }
 const std::vector<ym_sample_block>& ym_sample_blocks() { return memory().blocks; }
+
+const ym_sample_block& ym_sample_named(const char* what) {
+    for (const ym_sample_block& b : ym_sample_blocks())
+        if (std::strcmp(b.what, what) == 0) return b;
+    return ym_sample_blocks().front();
+}

@@ -5,12 +5,6 @@
 
 namespace {
 
-const ym_sample_block& block_named(const char* what) {
-    for (const ym_sample_block& b : ym_sample_blocks())
-        if (std::string(b.what) == what) return b;
-    return ym_sample_blocks().front();
-}
-
 // A sample's first and last block, or a part of it.
 struct sample_span {
     uint16_t start;
@@ -18,7 +12,7 @@ struct sample_span {
 };
 
 sample_span span(const char* what, uint16_t blocks = 0) {
-    const ym_sample_block& b = block_named(what);
+    const ym_sample_block& b = ym_sample_named(what);
     uint16_t count = blocks ? blocks : b.blocks;
     return {b.first_block, static_cast<uint16_t>(b.first_block + count - 1)};
 }

@@ -4,23 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include "../ym_test_support.h"
 #include "differential.h"
 
 namespace {
 
-// Register offsets of operators S1-S4 and the four channels' bank, offset
-// and key code.
-constexpr uint8_t OPERATOR_OFFSET[4] = {0x0, 0x8, 0x4, 0xC};
-struct channel_address {
-    bool bank1;
-    uint8_t offset;
-    uint8_t key_code;
-};
-constexpr channel_address CHANNELS[4] = {{false, 1, 1}, {false, 2, 2}, {true, 1, 5}, {true, 2, 6}};
-
 void channel_reg(ym_script_builder& s, int ch, uint8_t base, uint8_t value) {
-    uint8_t reg = static_cast<uint8_t>(base + CHANNELS[ch].offset);
-    if (CHANNELS[ch].bank1)
+    uint8_t reg = static_cast<uint8_t>(base + FM_CHANNELS[ch].offset);
+    if (FM_CHANNELS[ch].bank)
         s.w1(reg, value);
     else
         s.w0(reg, value);
@@ -28,7 +19,7 @@ void channel_reg(ym_script_builder& s, int ch, uint8_t base, uint8_t value) {
 
 // Algorithm 7 with all four operators at full level: four summed carriers.
 void loud_fm_voice(ym_script_builder& s, int ch, uint8_t fnum_high) {
-    for (uint8_t o : OPERATOR_OFFSET) {
+    for (uint8_t o : FM_OPERATOR_OFFSET) {
         channel_reg(s, ch, static_cast<uint8_t>(0x30 + o), static_cast<uint8_t>(1 + ch));
         channel_reg(s, ch, static_cast<uint8_t>(0x40 + o), 0x00);
         channel_reg(s, ch, static_cast<uint8_t>(0x50 + o), 0x1F);
@@ -39,17 +30,11 @@ void loud_fm_voice(ym_script_builder& s, int ch, uint8_t fnum_high) {
     channel_reg(s, ch, 0xB4, 0xC0);
     channel_reg(s, ch, 0xA4, fnum_high);
     channel_reg(s, ch, 0xA0, 0x40);
-    s.w0(0x28, static_cast<uint8_t>(0xF0 | CHANNELS[ch].key_code));
-}
-
-const ym_sample_block& block_named(const char* what) {
-    for (const ym_sample_block& b : ym_sample_blocks())
-        if (std::string(b.what) == what) return b;
-    return ym_sample_blocks().front();
+    s.w0(0x28, static_cast<uint8_t>(0xF0 | FM_CHANNELS[ch].key_code));
 }
 
 void adpcm_a_play(ym_script_builder& s, uint8_t c, const char* what) {
-    const ym_sample_block& b = block_named(what);
+    const ym_sample_block& b = ym_sample_named(what);
     uint16_t end = static_cast<uint16_t>(b.first_block + b.blocks - 1);
     s.w1(0x01, 0x3F).w1(static_cast<uint8_t>(0x08 + c), 0xDF);
     s.w1(static_cast<uint8_t>(0x10 + c), static_cast<uint8_t>(b.first_block));
@@ -60,7 +45,7 @@ void adpcm_a_play(ym_script_builder& s, uint8_t c, const char* what) {
 }
 
 void adpcm_b_play(ym_script_builder& s, const char* what) {
-    const ym_sample_block& b = block_named(what);
+    const ym_sample_block& b = ym_sample_named(what);
     uint16_t end = static_cast<uint16_t>(b.first_block + b.blocks - 1);
     s.w0(0x11, 0xC0).w0(0x12, static_cast<uint8_t>(b.first_block)).w0(0x13, static_cast<uint8_t>(b.first_block >> 8));
     s.w0(0x14, static_cast<uint8_t>(end)).w0(0x15, static_cast<uint8_t>(end >> 8));
