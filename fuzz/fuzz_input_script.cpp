@@ -10,8 +10,16 @@
 
 static fuzz_memory_file script_file;
 
+// Each input starts from no script, as a run does.
+static void forget_script_items() {
+    free(script_items);
+    script_items = nullptr;
+    script_item_count = 0;
+    script_item_capacity = 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    script_clear();
+    forget_script_items();
     int result = load_input_script(fuzz_file_with(&script_file, data, size));
     if (result != 0 && result != -1) abort();
     if (script_item_count < 0) abort();
@@ -25,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (record[b] > 1) abort();  // bytes 2-9 are 0 or 1
         }
     }
-    script_clear();
+    forget_script_items();
     return 0;
 }
