@@ -435,18 +435,17 @@ inline int m68k_nbcd(F& f, uint8_t dst, uint8_t* res) {
 // Over any record that also has flag_s, flag_t, int_mask and other_sp: the
 // kit's registers, cpu_state and the verification snapshots.
 
-// SR = T << 15 | S << 13 | mask << 8 | X << 4 | N << 3 | Z << 2 | V << 1 | C;
-// bits 14, 12, 11 and 7-5 read 0.
-template <class F>
-inline uint16_t m68k_compose_sr(const F& f) {
-    return (uint16_t)(f.flag_t << 15 | f.flag_s << 13 | f.int_mask << 8 | f.flag_x << 4 | f.flag_n << 3 |
-                      f.flag_z << 2 | f.flag_v << 1 | f.flag_c);
-}
-
 // The CCR: the SR's low five bits.
 template <class F>
 inline uint8_t m68k_compose_ccr(const F& f) {
     return (uint8_t)(f.flag_x << 4 | f.flag_n << 3 | f.flag_z << 2 | f.flag_v << 1 | f.flag_c);
+}
+
+// SR = T << 15 | S << 13 | mask << 8 | X << 4 | N << 3 | Z << 2 | V << 1 | C;
+// bits 14, 12, 11 and 7-5 read 0.
+template <class F>
+inline uint16_t m68k_compose_sr(const F& f) {
+    return (uint16_t)(f.flag_t << 15 | f.flag_s << 13 | f.int_mask << 8 | m68k_compose_ccr(f));
 }
 
 // X, N, Z, V and C from bits 4-0; the other bits are ignored.
@@ -469,16 +468,18 @@ inline void m68k_split_sr(F& f, uint32_t sr) {
     m68k_split_ccr(f, sr);
 }
 
-// An SR write: A7 is always the active stack pointer, so a change of S
-// exchanges it with the other one before the split.
+// A7 is always the active stack pointer: a change of S swaps it with the other.
+template <class F>
+inline void m68k_exchange_stack_pointers(F& f, uint32_t& a7) {
+    uint32_t active = a7;
+    a7 = f.other_sp;
+    f.other_sp = active;
+}
+
+// An SR write: a change of S exchanges the stack pointers before the split.
 template <class F>
 inline void m68k_write_sr_exchanging(F& f, uint32_t& a7, uint16_t sr) {
-    uint8_t s = (sr >> 13) & 1;
-    if (s != f.flag_s) {
-        uint32_t active = a7;
-        a7 = f.other_sp;
-        f.other_sp = active;
-    }
+    if (((sr >> 13) & 1) != f.flag_s) m68k_exchange_stack_pointers(f, a7);
     m68k_split_sr(f, sr);
 }
 
@@ -487,9 +488,7 @@ inline void m68k_write_sr_exchanging(F& f, uint32_t& a7, uint16_t sr) {
 template <class F>
 inline void m68k_enter_supervisor(F& f, uint32_t& a7) {
     if (!f.flag_s) {
-        uint32_t user = a7;
-        a7 = f.other_sp;
-        f.other_sp = user;
+        m68k_exchange_stack_pointers(f, a7);
         f.flag_s = 1;
     }
     f.flag_t = 0;

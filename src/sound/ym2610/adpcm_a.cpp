@@ -99,9 +99,7 @@ static uint8_t clock_channel(adpcm_a_channel& ch, ym_interface& intf) {
 // --- public ---
 
 void adpcm_a_reset(adpcm_a_state& a) {
-    uint8_t divider = a.divider;
     a = adpcm_a_state{};
-    a.divider = divider;
     for (uint32_t c = 0; c < CHANNELS; c++) {
         a.regs[0x08 + c] = LEVEL_RESET;
         update_volume(a, c);
@@ -140,8 +138,6 @@ void adpcm_a_write(adpcm_a_state& a, uint8_t reg, uint8_t data) {
 }
 
 uint8_t adpcm_a_clock(adpcm_a_state& a, ym_interface& intf) {
-    if (++a.divider < YM_SAMPLES_PER_ADPCM_A) return 0;
-    a.divider = 0;
     uint8_t ended = 0;
     for (uint32_t c = 0; c < CHANNELS; c++) {
         adpcm_a_channel& ch = a.ch[c];

@@ -25,7 +25,6 @@ constexpr uint8_t LATCH_WAITING = 0x80;     // a high byte waits for its low byt
 // Key changes are also taken up after this many frames without FM writes
 // (only a CSM key is released that way).
 constexpr uint32_t KEY_EVALUATION_PERIOD = 4096;
-constexpr uint8_t EG_FRAMES = 3;            // the envelope runs every third frame
 
 // Operator register slots (address bits 3-2) in the chip's order S1, S3, S2, S4.
 constexpr uint8_t SLOT_TO_OPERATOR[4] = {0, 2, 1, 3};
@@ -375,11 +374,12 @@ static void ssg_eg_frame(fm_state& fm) {
     fm.ssg_eg_work = work;
 }
 
-void fm_generate(fm_state& fm, int32_t& left, int32_t& right) {
+bool fm_generate(fm_state& fm, int32_t& left, int32_t& right) {
     if (fm.modified || fm.idle_frames++ >= KEY_EVALUATION_PERIOD) evaluate_keys(fm);
     clock_lfo(fm);
     if (fm.ssg_eg_work) ssg_eg_frame(fm);
-    if (++fm.eg_divider >= EG_FRAMES) {
+    bool eg_clock = ++fm.eg_divider >= YM_SAMPLES_PER_EG_CLOCK;
+    if (eg_clock) {
         fm.eg_divider = 0;
         fm_envelope_clock(fm);
     }
@@ -398,4 +398,5 @@ void fm_generate(fm_state& fm, int32_t& left, int32_t& right) {
         left += out & ch.pan_left;
         right += out & ch.pan_right;
     }
+    return eg_clock;
 }

@@ -229,8 +229,9 @@ void ym2610::track_adpcm_b_end() {
 void ym2610::generate(output* out, uint32_t frames) {
     for (uint32_t i = 0; i < frames; i++) {
         int32_t left = 0, right = 0;
-        fm_generate(fm, left, right);
-        end_flags |= adpcm_a_clock(adpcm_a, intf);
+        // ADPCM-A steps on the FM envelope clock, so that the two stay in
+        // phase through resets, as on the chip.
+        if (fm_generate(fm, left, right)) end_flags |= adpcm_a_clock(adpcm_a, intf);
         adpcm_b_clock(adpcm_b, intf);
         track_adpcm_b_end();
         left += adpcm_a.out_left;

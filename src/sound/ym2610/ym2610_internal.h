@@ -8,8 +8,9 @@
 
 // --- timing ---
 constexpr uint32_t YM_CLOCKS_PER_SAMPLE = 144;     // chip clocks per output frame
-constexpr uint32_t YM_SAMPLES_PER_EG_CLOCK = 3;    // the envelope generator runs every third sample
-constexpr uint32_t YM_SAMPLES_PER_ADPCM_A = 3;     // ADPCM-A plays at clock / 432
+// The envelope generator runs every third sample, and ADPCM-A (clock / 432)
+// plays on the same clock.
+constexpr uint32_t YM_SAMPLES_PER_EG_CLOCK = 3;
 constexpr uint32_t YM_TIMER_B_PRESCALE = 16;       // timer B counts every 16 samples
 
 // --- tables (tables.cpp) ---
@@ -50,7 +51,8 @@ void fm_set_ch3_mode(fm_state& fm, uint8_t ch3_mode);
 // Timer A overflow in CSM mode: key on the four operators of channel 3.
 void fm_csm_key_on(fm_state& fm);
 // One frame of all existing channels, added to left and right.
-void fm_generate(fm_state& fm, int32_t& left, int32_t& right);
+// Returns true when the envelope clock (also ADPCM-A's) ticked in this sample.
+bool fm_generate(fm_state& fm, int32_t& left, int32_t& right);
 
 // Recomputes a channel's key codes, rates and phase steps after a pitch change.
 void fm_update_channel(fm_state& fm, uint32_t channel);
@@ -78,7 +80,7 @@ int32_t ssg_generate(ssg_state& ssg);
 void adpcm_a_reset(adpcm_a_state& a);
 // Registers 0x00-0x2F of bank 1; a key-off by dump does not raise a flag.
 void adpcm_a_write(adpcm_a_state& a, uint8_t reg, uint8_t data);
-// Advances one frame (the unit moves every third); returns the end flags
+// One step of the unit, at each envelope clock; returns the end flags
 // (bits 0-5) raised now. The output sums are in a.out_left / a.out_right.
 uint8_t adpcm_a_clock(adpcm_a_state& a, ym_interface& intf);
 

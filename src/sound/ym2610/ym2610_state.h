@@ -125,7 +125,6 @@ struct adpcm_a_state {
     uint8_t regs[0x30];   // bank-1 registers 0x00-0x2F as written
     int32_t out_left;     // sum of the channels' outputs
     int32_t out_right;
-    uint8_t divider;      // frames since the last ADPCM-A clock, 0..2; untouched by a reset
 };
 
 // --- ADPCM-B ---
