@@ -38,4 +38,26 @@ TEST(DemoNativeShare, TheScriptedRunIsNativeAndVerified) {
     EXPECT_GE(std::strtod(summary[1].str().c_str(), nullptr), LEAST_NATIVE_PERCENT) << summary[0];
 }
 
+// `make run` as built: nothing is left to the interpreter but the STOPs that
+// a routine may not perform, so the only uncovered entry points are theirs.
+TEST(DemoNativeShare, AsBuiltOnlyTheStopsAreInterpreted) {
+    test_support::run_result r = test_support::run_program(
+        {QUORVEL_PROGRAM, "--rom-path", QUORVEL_BINARY_DIR "/roms/demo", "--headless", "--mute", "--frames",
+         std::to_string(FRAMES)},
+        {.extra_env = {"VK_PROFILE=1"}, .drop_vk_env = true});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    std::regex profile_line("\\[profile\\] +\\d+ interpreted from \\$([0-9A-F]{6})  (.*)");
+    int stops = 0;
+    for (std::sregex_iterator it(r.err.begin(), r.err.end(), profile_line), end; it != end; ++it) {
+        EXPECT_TRUE((*it)[2].str().starts_with("stop ")) << it->str();
+        stops++;
+    }
+    EXPECT_GT(stops, 0) << r.err;
+
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(r.err, summary, std::regex("(\\d+) uncovered entry points"))) << r.err;
+    EXPECT_EQ(std::stoi(summary[1]), stops) << summary[0];
+}
+
 }  // namespace
