@@ -65,19 +65,6 @@ static const char* areg_name(int reg) {
 // A register of the MOVEM numbering: 0-7 D0-D7, 8-15 A0-A7.
 static const char* movem_register(int i) { return i < 8 ? dreg_name(i) : areg_name(i - 8); }
 
-// The plain operation of an immediate or quick form.
-static int base_operation(int op) {
-    switch (op) {
-    case OP_ADDI: case OP_ADDQ: return OP_ADD;
-    case OP_SUBI: case OP_SUBQ: return OP_SUB;
-    case OP_ANDI: return OP_AND;
-    case OP_ORI: return OP_OR;
-    case OP_EORI: return OP_EOR;
-    case OP_CMPI: return OP_CMP;
-    default: return op;
-    }
-}
-
 // The result of ADD, SUB, AND, OR or EOR of the size, with its flags.
 static std::string apply(emitter& e, int op, int size, const std::string& src, const std::string& dst) {
     std::string r = emit_temp(e, "r");
@@ -278,7 +265,7 @@ static void emit_two_operand(emitter& e, const rec_instr& ins) {
 }
 
 static void emit_immediate(emitter& e, const rec_instr& ins) {
-    int op = base_operation(ins.in.op), size = ins.in.size;
+    int op = m68k_base_operation(ins.in.op), size = ins.in.size;
     if (ins.dst.mode == EA_CCR) {  // ANDI, ORI, EORI to CCR: the five condition codes only
         const char* how = op == OP_AND ? "&" : op == OP_OR ? "|" : "^";
         char ccr[64];
@@ -298,7 +285,7 @@ static void emit_immediate(emitter& e, const rec_instr& ins) {
 }
 
 static void emit_quick(emitter& e, const rec_instr& ins) {
-    int op = base_operation(ins.in.op), size = ins.in.size;
+    int op = m68k_base_operation(ins.in.op), size = ins.in.size;
     if (ins.dst.mode == EA_AREG) {  // all 32 bits, no flags, whatever the size
         emit_line(e, "%s %s= %du;", areg_name(ins.dst.reg), op == OP_ADD ? "+" : "-", (int)ins.src.value);
         return;

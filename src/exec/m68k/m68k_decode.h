@@ -110,6 +110,20 @@ inline int m68k_instr_bytes(const m68k_instr& in) {
     return 2 + 2 * (m68k_ea_ext_words(in.src_mode, src_size) + m68k_ea_ext_words(in.dst_mode, in.size));
 }
 
+// The plain operation of an immediate or quick form (ADDI and ADDQ are ADD,
+// CMPI is CMP, ...); any other operation is its own.
+constexpr int m68k_base_operation(int op) {
+    switch (op) {
+    case OP_ADDI: case OP_ADDQ: return OP_ADD;
+    case OP_SUBI: case OP_SUBQ: return OP_SUB;
+    case OP_ANDI: return OP_AND;
+    case OP_ORI: return OP_OR;
+    case OP_EORI: return OP_EOR;
+    case OP_CMPI: return OP_CMP;
+    default: return op;
+    }
+}
+
 // Mnemonic of an operation, lower case, without size ("move", "bcc" prints by condition).
 const char* m68k_op_name(int op);
 // Two-letter name of a condition ("t", "f", "hi", ...).

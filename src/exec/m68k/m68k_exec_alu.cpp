@@ -16,19 +16,6 @@ static inline uint32_t apply(uint32_t src, uint32_t dst) {
     else return m68k_logic<SIZE>(m68k, src ^ dst);  // OP_EOR
 }
 
-// The plain operation of an immediate or quick form.
-static constexpr int base_op(int op) {
-    switch (op) {
-    case OP_ADDI: case OP_ADDQ: return OP_ADD;
-    case OP_SUBI: case OP_SUBQ: return OP_SUB;
-    case OP_ANDI: return OP_AND;
-    case OP_ORI: return OP_OR;
-    case OP_EORI: return OP_EOR;
-    case OP_CMPI: return OP_CMP;
-    default: return op;
-    }
-}
-
 // --- <ea>,Dn and Dn,<ea> ---
 
 template <int OP, int SIZE>
@@ -300,7 +287,7 @@ static m68k_handler select_two_operand(const m68k_instr& in) {
 
 template <int OP>
 static m68k_handler select_immediate(const m68k_instr& in) {
-    constexpr int op = base_op(OP);
+    constexpr int op = m68k_base_operation(OP);
     if constexpr (OP != OP_CMPI && OP != OP_ADDI && OP != OP_SUBI) {
         if (in.dst_mode == EA_CCR) return &exec_immediate_to_ccr<op>;
         if (in.dst_mode == EA_SR) return &exec_immediate_to_sr<op>;
@@ -316,7 +303,7 @@ template <int OP>
 static m68k_handler select_quick(const m68k_instr& in) {
     return m68k_pick_size(in.size, [&](auto sz) {
         return m68k_pick_alterable(in.dst_mode, [](auto dm) -> m68k_handler {
-            return &exec_quick<base_op(OP), decltype(dm)::value, decltype(sz)::value>;
+            return &exec_quick<m68k_base_operation(OP), decltype(dm)::value, decltype(sz)::value>;
         });
     });
 }
