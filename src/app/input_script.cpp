@@ -56,14 +56,12 @@ int script_item_capacity;   // entries allocated
 
 // --- lines ---
 
-static bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // Blanks, then the word up to the next blank, cut to WORD_LENGTH_MAX
 // characters; 0 when there is no word.
 static int read_word(const char* text, char (&word)[WORD_LENGTH_MAX + 1]) {
-    while (is_blank(*text)) text++;
+    while (text_is_blank(*text)) text++;
     int length = 0;
-    while (text[length] && !is_blank(text[length]) && length < WORD_LENGTH_MAX) length++;
+    while (text[length] && !text_is_blank(text[length]) && length < WORD_LENGTH_MAX) length++;
     memcpy(word, text, (size_t)length);
     word[length] = '\0';
     return length > 0;

@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/app_internal.h"
 #include "common/input_file.h"
@@ -37,6 +36,12 @@ static FILE* open_rom_file(const char* directory, const char* name, uint64_t siz
     return file;
 }
 
+// length bytes from offset into destination; 0, or -1 when the read falls short.
+static int read_rom_range(FILE* file, uint64_t offset, uint64_t length, uint8_t* destination) {
+    if (fseeko(file, (off_t)offset, SEEK_SET) != 0) return -1;
+    return fread(destination, 1, (size_t)length, file) == (size_t)length ? 0 : -1;
+}
+
 // length bytes from offset into a new buffer; null when the read falls short
 // (silently: the caller's summary covers it) or the heap is exhausted (named).
 // An empty range still gives a buffer, so that an empty file counts as loaded.
@@ -46,7 +51,7 @@ static uint8_t* read_rom_bytes(FILE* file, const char* path, uint64_t offset, ui
         fprintf(stderr, "error: not enough memory for the %" PRIu64 " bytes of %s\n", length, path);
         return nullptr;
     }
-    if (fseeko(file, (off_t)offset, SEEK_SET) != 0 || fread(buffer, 1, (size_t)length, file) != (size_t)length) {
+    if (read_rom_range(file, offset, length, buffer) != 0) {
         free(buffer);
         return nullptr;
     }
@@ -107,16 +112,14 @@ uint8_t* load_program_region(const char* directory, const game_description* game
             free(region);
             return nullptr;
         }
-        uint8_t* data = read_rom_bytes(file, path, entry->file_offset, entry->length);
+        uint8_t* destination = region + entry->region_offset;
+        int read = read_rom_range(file, entry->file_offset, entry->length, destination);
         fclose(file);
-        if (!data) {
+        if (read != 0) {
             free(region);
             return nullptr;
         }
-        uint8_t* destination = region + entry->region_offset;
-        memcpy(destination, data, entry->length);
         if (entry->word_swap) load_swap16(destination, entry->length);
-        free(data);
     }
     return region;
 }

@@ -1,14 +1,11 @@
 // The saturating decimal reader shared by the parsers.
 #include "common/saturating_decimal.h"
 
-// The blanks that strtol and scanf skip in the C locale.
-static bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int saturating_decimal_read(const char* text, int32_t* value, const char** end) {
     const char* p = text;
-    while (is_blank(*p)) p++;
+    while (text_is_blank(*p)) p++;
     bool negative = *p == '-';
     if (*p == '+' || *p == '-') p++;
     if (!is_digit(*p)) {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The blanks that strtol and scanf skip in the C locale.
+inline bool text_is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Reads the number at the start of text. Returns 1 when at least one digit
 // was read, leaving *end just past the last digit; otherwise returns 0 with
 // *value = 0 and *end = text. A value beyond int32 becomes INT32_MAX or
