@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every CTest test of a build directory. Tests of the window need an X
+# Runs every CTest test of a build directory, then names the external test
+# suites that were registered and those skipped. Tests of the window need an X
 # server: when none is given in DISPLAY, a private Xvfb is started for the run,
 # with a window manager (openbox) so that fullscreen windows and keyboard focus
 # behave as on a desktop.
@@ -30,4 +31,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
     fi
 fi
 
-ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+
+# The suites on files we did not write are registered only where their folders
+# were found: say under the results which ran and which did not.
+if [ -f "$build/external_suites.txt" ]; then
+    cat "$build/external_suites.txt"
+fi
+exit "$status"

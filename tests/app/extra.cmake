@@ -6,3 +6,17 @@ add_executable(test_app_schedule ${app_schedule_tests} ${PROJECT_SOURCE_DIR}/src
 target_include_directories(test_app_schedule PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(test_app_schedule PRIVATE GTest::gtest GTest::gtest_main)
 gtest_discover_tests(test_app_schedule PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+
+# The external suites' lines of `make test` (configure step and tools/run-tests.sh).
+add_test(NAME app_external_suites_report
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/external_suites_report
+    -P ${CMAKE_CURRENT_LIST_DIR}/external_suites_report.cmake)
+set_tests_properties(app_external_suites_report PROPERTIES LABELS unit)
+
+# `make run` builds the program and the demo set alone (needs the Ninja build files).
+if(CMAKE_GENERATOR STREQUAL "Ninja")
+  add_test(NAME app_make_run_targets
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DBUILD=${PROJECT_BINARY_DIR}
+      -P ${CMAKE_CURRENT_LIST_DIR}/make_run_targets.cmake)
+  set_tests_properties(app_make_run_targets PROPERTIES LABELS unit)
+endif()

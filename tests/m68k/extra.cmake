@@ -8,11 +8,12 @@ target_link_libraries(m68k_vectors PRIVATE m68k_kit)
 set(QUORVEL_M68K_VECTORS ${PROJECT_SOURCE_DIR}/../shared/tests/m68000 CACHE PATH
   "Directory of the external 68000 single-step vectors")
 set(m68k_vector_dir ${QUORVEL_M68K_VECTORS})
-if(EXISTS ${m68k_vector_dir})
+if(IS_DIRECTORY ${m68k_vector_dir})
   add_test(NAME m68k_vectors COMMAND m68k_vectors ${m68k_vector_dir})
   set_tests_properties(m68k_vectors PROPERTIES LABELS unit TIMEOUT 600)
+  quorvel_external_suite(NAME "68000 single-step vectors (m68k_vectors)" VARIABLE QUORVEL_M68K_VECTORS FOUND ON)
 else()
-  message(STATUS "m68k_vectors: ${m68k_vector_dir} not found, the vector test is not registered")
+  quorvel_external_suite(NAME "68000 single-step vectors (m68k_vectors)" VARIABLE QUORVEL_M68K_VECTORS FOUND OFF)
 endif()
 
 # Kit tests that watch every bus call through recording callbacks.
