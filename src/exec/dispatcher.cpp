@@ -39,9 +39,7 @@ static void deliver_interrupt(int level) {
 
 // The routine that may run at the PC, or null when the interpreter must.
 static recompiled_routine native_routine_at(uint32_t pc) {
-    if (interp_only || exec_banked_window_blocked(pc)) return nullptr;
-    recompiled_routine* slot = exec_slot_for_address(pc);
-    return slot ? *slot : nullptr;
+    return interp_only ? nullptr : exec_routine_for_pc(pc);
 }
 
 static void run_native_step(recompiled_routine routine) {
@@ -79,10 +77,7 @@ static void run_interpreted_stretch() {
             cpu_state.interpreted_instructions += 1;
             cpu_state.cycles += used;
             uint32_t pc = interp_get_reg(INTERP_REG_PC);
-            if (!exec_banked_window_blocked(pc)) {
-                recompiled_routine* slot = exec_slot_for_address(pc);
-                if (slot && *slot) break;
-            }
+            if (exec_routine_for_pc(pc)) break;  // the next step runs it
             if (pc < previous || pc > previous + MISS_JUMP_DISTANCE) exec_record_miss(pc);
             previous = pc;
             if (cpu_state.cycles >= cpu_state.run_target) break;
@@ -141,6 +136,8 @@ void exec_sync_irq() {
     if (interp_live) interp_set_irq(cpu_highest_pending_level());
 }
 
+// A routine's entry check failed. The dispatcher calls a routine only with an
+// address it is listed at, so the entry table lists it for one it lacks.
 void exec_fatal_bad_entry(uint32_t address) {
     fprintf(stderr, "fatal: recompiled routine entered at $%06X, which it does not contain\n", address);
     abort();

@@ -35,6 +35,12 @@ inline bool exec_banked_window_blocked(uint32_t address) {
     return cpu_state.bank_offset != 0 && a >= BANKED_WINDOW_START && a <= BANKED_WINDOW_END;
 }
 
+// The routine that the dispatcher may call with this PC, or null when the
+// interpreter runs it: the slot's routine only for the exact address it is
+// listed at (never with bits 31-24 or bit 0 set, nor in a mirror of the
+// system ROM), and not in the banked window while another bank is selected.
+recompiled_routine exec_routine_for_pc(uint32_t pc);
+
 // --- miss list ---
 
 constexpr size_t MISS_LIST_CAPACITY = 65536;

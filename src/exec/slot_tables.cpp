@@ -1,6 +1,7 @@
 // The native slot tables: one routine pointer per even address of the program
 // ROM, the banked window and the system ROM, filled once from the entry table.
-// A lookup is one mask, one shift and one load.
+// A lookup is one mask, one shift and one load. Only the address a routine is
+// listed at may reach it: its entry check compares the whole PC.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,9 @@
 #include "exec/exec_internal.h"
 
 constexpr uint32_t SYSTEM_ROM_START = 0xC00000;
+constexpr uint32_t SYSTEM_MIRRORS_START = 0xC20000;  // routines are listed in the first 128 KB copy only
+constexpr uint32_t SYSTEM_MIRRORS_END = 0xCFFFFF;
+constexpr uint32_t UNLISTED_PC_BITS = 0xFF000001;    // bits 31-24 (not driven) and bit 0
 
 // Routine per even address of $000000-$0FFFFF; null = no routine starts there.
 static recompiled_routine* program_slots;
@@ -30,6 +34,16 @@ static recompiled_routine* allocate_or_clear(recompiled_routine* table, uint32_t
     }
     return table;
 }
+
+// True when the PC has the form that entry points are listed in: even, within
+// 24 bits, and not in a mirror of the system ROM. Other forms of an entry
+// point's address run the same code, but the routine would not accept them.
+static bool pc_in_listed_form(uint32_t pc) {
+    if (pc & UNLISTED_PC_BITS) return false;
+    return pc < SYSTEM_MIRRORS_START || pc > SYSTEM_MIRRORS_END;
+}
+
+// --- public ---
 
 void exec_fill_slot_tables(const entry_table_entry* entries, uint64_t count) {
     program_slots = allocate_or_clear(program_slots, PROGRAM_SLOTS);
@@ -69,4 +83,10 @@ recompiled_routine* exec_slot_for_address(uint32_t address) {
     default:
         return nullptr;
     }
+}
+
+recompiled_routine exec_routine_for_pc(uint32_t pc) {
+    if (!pc_in_listed_form(pc) || exec_banked_window_blocked(pc)) return nullptr;
+    recompiled_routine* slot = exec_slot_for_address(pc);
+    return slot ? *slot : nullptr;
 }

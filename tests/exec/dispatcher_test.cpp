@@ -1,6 +1,7 @@
 // The slot tables and the dispatcher: lookup, interrupt delivery, the stopped
 // state, native and interpreted steps, the miss list they feed, the banked
-// window and the stop for a routine entered at an address it does not contain.
+// window, other forms of an entry point's address, and the stop for a routine
+// entered at an address it does not contain.
 #include "exec_fixture.h"
 
 using namespace exec_test;
@@ -296,20 +297,64 @@ TEST_F(DispatcherTest, InterpreterOnlyRunCountsNothing) {
     for (const profile_entry& entry : profile_table) ASSERT_EQ(entry.count, 0u);
 }
 
-// --- a routine entered at an address it does not contain ---
+// --- other forms of an entry point's address ---
 
-TEST_F(DispatcherTest, RoutineEnteredAtAnotherAddressEndsTheProcess) {
-    testing::FLAGS_gtest_death_test_style = "threadsafe";
+// The 68000 drives 24 address bits, so code reached with bits 31-24 set, at an
+// odd address or in a mirror of the system ROM is the code at the entry point;
+// but the routine there accepts only the address it is listed at.
+constexpr uint32_t ALIASES[] = {0xFF000400, 0x000401, 0xC20400, 0x01C00400};
+
+TEST_F(DispatcherTest, AnAliasOfAnEntryPointIsInterpreted) {
+    for (uint32_t alias : ALIASES) {
+        SCOPED_TRACE(testing::Message() << std::hex << alias);
+        SetUp();
+        code(0xC00400, {OP_BRA_SELF});
+        cpu_state.pc = alias;
+        exec_run_until(1200);
+        EXPECT_EQ(cpu_state.native_blocks, 0u);
+        EXPECT_EQ(cpu_state.interpreted_instructions, 20u);  // bra.s * at 10 cycles, never left
+        EXPECT_EQ(cpu_state.pc, alias);
+        EXPECT_EQ(misses(), std::vector<uint32_t>{alias & 0xFFFFFE});  // by slot, as any miss
+    }
+}
+
+TEST_F(DispatcherTest, InterpretationPassesAliasesAndStopsAtTheEntryPoint) {
     struct {
-        uint32_t pc;
-        const char* message;
+        uint32_t target;
+        bool stops;
     } cases[] = {
-        {0xC20400, "fatal: recompiled routine entered at \\$C20400, which it does not contain\n"},
-        {0x000401, "fatal: recompiled routine entered at \\$000401, which it does not contain\n"},
-        {0x01000400, "fatal: recompiled routine entered at \\$1000400, which it does not contain\n"},
+        {ALIASES[0], false}, {ALIASES[1], false}, {ALIASES[2], false}, {ALIASES[3], false},
+        {0x000400, true},    {0xC00400, true},
     };
     for (const auto& c : cases) {
-        cpu_state.pc = c.pc;
+        SCOPED_TRACE(testing::Message() << std::hex << c.target);
+        SetUp();
+        code(0xC00400, {OP_BRA_SELF});
+        code(0x100100, {OP_JMP_ABS_L, (uint16_t)(c.target >> 16), (uint16_t)c.target});
+        cpu_state.pc = 0x100100;
+        exec_run_until(1200);
+        EXPECT_EQ(cpu_state.native_blocks, c.stops ? 1u : 0u);
+        EXPECT_EQ(cpu_state.interpreted_instructions, c.stops ? 1u : 20u);  // the JMP, then bra.s * to the target
+        EXPECT_EQ(cpu_state.pc, c.target);
+    }
+}
+
+// --- a routine entered at an address it does not contain ---
+
+TEST_F(DispatcherTest, RoutineListedAtAnAddressItDoesNotContainEndsTheProcess) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    struct {
+        uint32_t listed;
+        recompiled_routine routine;
+        const char* message;
+    } cases[] = {
+        {0x000402, rec_spin<IDLE>, "fatal: recompiled routine entered at \\$000402, which it does not contain\n"},
+        {0xC00402, rec_spin<0xC00400>, "fatal: recompiled routine entered at \\$C00402, which it does not contain\n"},
+        {0x200404, rec_spin<0x200400>, "fatal: recompiled routine entered at \\$200404, which it does not contain\n"},
+    };
+    for (const auto& c : cases) {
+        build({{c.listed, c.routine}});
+        cpu_state.pc = c.listed;
         EXPECT_DEATH(exec_run_until(2000), c.message);
     }
 }

@@ -29,7 +29,7 @@ target_link_libraries(test_recompiled_e2e PRIVATE GTest::gtest GTest::gtest_main
 target_include_directories(test_recompiled_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 string(REPLACE ";" "," recompiled_e2e_set_list "${recompiled_e2e_sets}")
 target_compile_definitions(test_recompiled_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}"
-  QUORVEL_RECOMPILED_SETS="${recompiled_e2e_set_list}")
+  QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUORVEL_RECOMPILED_SETS="${recompiled_e2e_set_list}")
 add_dependencies(test_recompiled_e2e quorvel quorvel_recompile ${recompiled_e2e_targets})
 gtest_discover_tests(test_recompiled_e2e TEST_PREFIX e2e. PROPERTIES LABELS e2e DISCOVERY_TIMEOUT 60)
 

@@ -141,6 +141,25 @@ TEST_F(RecompiledLoop, TheMissListOfARunBecomesEntryPoints) {
     EXPECT_EQ(g.err, "error: " + file("bad.txt") + ":2: not an address\n");
 }
 
+// exec_alias_looped is built from the alias set's committed miss list, which
+// must be what a run of exec_alias dumps for the round trip to be real. A run
+// of the looped set adds nothing to it: the aliases of entry points (a system
+// ROM mirror, bits 31-24 set) are listed by their slot but stay interpreted.
+TEST_F(RecompiledLoop, TheAliasSetsMissListIsWhatARunDumps) {
+    const std::string committed = read_text(QUORVEL_SOURCE_DIR "/demo/exec/alias.misses");
+    ASSERT_FALSE(committed.empty());
+    for (const char* set : {"exec_alias", "exec_alias_looped"}) {
+        SCOPED_TRACE(set);
+        std::string list = file(std::string(set) + ".misses");
+        std::ofstream(list) << (set == std::string("exec_alias") ? "" : committed);
+        run_result r = run(std::string("quorvel_rec_") + set,
+                           {"--rom-path", BINARY_DIR + "/roms/" + set, "--headless", "--mute", "--frames", "5",
+                            "--dump-misses", list});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(read_text(list), committed);
+    }
+}
+
 TEST_F(RecompiledLoop, RoutinesOfAnotherSetAreNotUsed) {
     // quorvel_rec_minimal on the video set: a warning, then the interpreter alone.
     run_result r = run("quorvel_rec_minimal", {"--rom-path", BINARY_DIR + "/roms/video", "--headless", "--mute",
