@@ -5,18 +5,13 @@
 // a start-up or shutdown that blocks or reads forever fails instead of
 // hanging the suite.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_test_support.h"
@@ -24,74 +19,7 @@
 namespace {
 
 const char MISSING_SUMMARY[] = "error: missing ROM files; see docs/running.md for the expected set\n";
-// Every run here ends within a second or two when it works (the sanitizer
-// build included); far beyond that it blocks or reads forever.
-constexpr int TIME_LIMIT_SECONDS = 60;
 constexpr uint64_t MIB = 1 << 20;
-
-struct limited_result {
-    int exit_code = -1;  // -1 when killed, or when it did not exit normally
-    bool timed_out = false;
-    std::string err;
-    long peak_memory_kb = 0;  // the child's largest resident set
-};
-
-// Runs the program with VK_* variables replaced by `env`, its standard error
-// kept, and (when file_size_limit is non-zero) a file-size limit whose
-// signal is ignored, so that a write past it fails with EFBIG as on a full
-// disk. Killed at the time limit.
-limited_result run_limited(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                           rlim_t file_size_limit = 0) {
-    temp_dir capture("quorvel-limited");
-    std::string err_file = capture.file("child.err");
-    std::vector<std::string> env_text;
-    for (char** entry = environ; *entry; entry++)
-        if (std::string(*entry).rfind("VK_", 0) != 0) env_text.push_back(*entry);
-    env_text.insert(env_text.end(), env.begin(), env.end());
-    std::vector<char*> envp, argv;
-    for (std::string& entry : env_text) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t child = fork();
-    if (child == 0) {
-        int in = open("/dev/null", O_RDONLY), err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0) _exit(126);
-        int out = open("/dev/null", O_WRONLY);
-        if (out < 0 || dup2(out, 1) < 0) _exit(126);
-        if (file_size_limit) {
-            rlimit limit = {file_size_limit, file_size_limit};
-            signal(SIGXFSZ, SIG_IGN);
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    limited_result result;
-    if (child < 0) return result;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIME_LIMIT_SECONDS);
-    int status = 0;
-    rusage usage = {};
-    while (wait4(child, &status, WNOHANG, &usage) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            wait4(child, &status, 0, &usage);
-            result.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.peak_memory_kb = usage.ru_maxrss;
-    result.err = test_support::read_text(err_file);
-    return result;
-}
-
-std::vector<std::string> quorvel_args(std::vector<std::string> args) {
-    args.insert(args.begin(), quorvel_binary());
-    return args;
-}
 
 void copy_set(const std::string& from, const temp_dir& to) {
     std::filesystem::copy(from, to.path(), std::filesystem::copy_options::recursive);
@@ -216,7 +144,7 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         const char* what;
         std::string list;      // DIR stands for the scratch directory
         std::function<void(const temp_dir&)> prepare;
-        rlim_t file_size_limit;
+        child_setup child;
         std::string expected_line;
     };
     const uint64_t list_max = 16 * MIB;
@@ -227,18 +155,18 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         old_list += line;
     }
     const case_ cases[] = {
-        {"endless device", "/dev/zero", [](const temp_dir&) {}, 0, "error: /dev/zero is not a regular file\n"},
-        {"random device", "/dev/urandom", [](const temp_dir&) {}, 0, "error: /dev/urandom is not a regular file\n"},
-        {"directory", "DIR/list", [](const temp_dir& d) { std::filesystem::create_directory(d.file("list")); }, 0,
+        {"endless device", "/dev/zero", [](const temp_dir&) {}, {}, "error: /dev/zero is not a regular file\n"},
+        {"random device", "/dev/urandom", [](const temp_dir&) {}, {}, "error: /dev/urandom is not a regular file\n"},
+        {"directory", "DIR/list", [](const temp_dir& d) { std::filesystem::create_directory(d.file("list")); }, {},
          "error: DIR/list is not a regular file\n"},
         {"list too large to be one", "DIR/list",
          [&](const temp_dir& d) {
              d.write("list", old_list);
              make_sparse(d, "list", list_max + 1);
          },
-         0, too_large("DIR/list", list_max + 1, list_max)},
-        {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); }, 4096,
-         "error: cannot write DIR/list\n"},
+         {}, too_large("DIR/list", list_max + 1, list_max)},
+        {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); },
+         {.file_size_limit = 4096, .file_size_signal_ignored = true}, "error: cannot write DIR/list\n"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,9 +179,9 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         std::vector<std::string> args = {"--headless", "--frames", "2", "--rom-path", minimal_romset(),
                                          "--dump-misses", list};
         // A WAV file would not fit under the file-size limit.
-        if (!c.file_size_limit) args.insert(args.end(), {"--wav", dir.file("run.wav")});
+        if (!c.child.file_size_limit) args.insert(args.end(), {"--wav", dir.file("run.wav")});
 
-        limited_result result = run_limited(quorvel_args(args), {}, c.file_size_limit);
+        limited_result result = run_limited(quorvel_args(args), c.child);
         ASSERT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_NE(result.err.find(with_dir(c.expected_line, dir.path())), std::string::npos) << result.err;
@@ -268,7 +196,7 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
                 entries += entry.path() != dir.file("run.wav");
             EXPECT_EQ(entries, 1u);
         }
-        if (!c.file_size_limit) {
+        if (!c.child.file_size_limit) {
             // The WAV header counts every byte after its first eight: the file was finished.
             std::vector<uint8_t> wav = test_support::read_file(dir.file("run.wav"));
             ASSERT_GE(wav.size(), 44u);
@@ -293,7 +221,7 @@ TEST(HostileInputs, ImpossibleClockDatesShowTheHostClock) {
         limited_result result = run_limited(quorvel_args({"--headless", "--frames", std::to_string(boot_frame + 1),
                                                           "--rom-path", demo, "--screenshot",
                                                           std::to_string(boot_frame) + ":" + png}),
-                                            env);
+                                            {.env = env});
         EXPECT_EQ(result.exit_code, 0) << result.err;
         std::vector<uint8_t> rgb = test_support::decode_png_rgb(png, dir.file("boot.rgb"));
         for (int y = time_row * cell; y < (time_row + 1) * cell && !rgb.empty(); y++) {

@@ -157,7 +157,8 @@ TEST(Outputs, AFailedOutputEndsTheRunWithStatus1) {
         std::vector<std::string> args = {"--headless", "--frames", "10", "--screenshot", "9:last.png"};
         args.insert(args.end(), c.args.begin(), c.args.end());
 
-        run_result run = run_quorvel_in(dir.path(), minimal_run(args), env);
+        limited_result run = run_limited(quorvel_args(minimal_run(args)), {.env = env, .dir = dir.path()});
+        ASSERT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_TRUE(contains(run.err, c.expected_err)) << run.err;
         EXPECT_TRUE(contains(run.err, SUMMARY)) << run.err;
