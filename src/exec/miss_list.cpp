@@ -77,14 +77,15 @@ static int append_value(uint32_t** buffer, size_t* count, size_t* capacity, uint
 }
 
 // The old list's values appended to the buffer: 1 when read (a file that
-// does not exist or cannot be opened counts as empty), 0 when the heap ran
-// out, -1 after the line that refuses a file that is no regular file or far
-// too large to be a list (a device would read forever).
+// does not exist counts as empty), 0 when the heap ran out, -1 after the line
+// that refuses a file that is there but cannot be read whole (permissions, a
+// read error: the merge would drop its entries), is no regular file, or is
+// far too large to be a list (a device would read forever).
 static int read_old_list(const char* path, uint32_t** values, size_t* count, size_t* capacity) {
     FILE* in = nullptr;
     uint64_t size = 0;
     input_file_status status = input_file_open(path, MISS_FILE_MAX, &in, &size);
-    if (status == INPUT_FILE_ABSENT || status == INPUT_FILE_UNREADABLE) return 1;
+    if (status == INPUT_FILE_ABSENT) return 1;
     if (status != INPUT_FILE_OPEN) {
         input_file_report(path, status, size, MISS_FILE_MAX);
         return -1;
@@ -95,7 +96,12 @@ static int read_old_list(const char* path, uint32_t** values, size_t* count, siz
     while (ok && fgets(line, sizeof line, in)) {
         if (parse_hex_line(line, &value)) ok = append_value(values, count, capacity, value);
     }
+    int read_failed = ferror(in);
     fclose(in);
+    if (read_failed) {
+        fprintf(stderr, "error: cannot read %s\n", path);
+        return -1;
+    }
     return ok;
 }
 

@@ -1,9 +1,9 @@
 // The built program against inputs that are not what they should be: a
 // directory, a FIFO or a device where a file belongs, files far larger than
 // anything the machine uses, a window scale below 1, a miss list on a full
-// disk and clock dates that do not exist. Each run has a time limit, so that
-// a start-up or shutdown that blocks or reads forever fails instead of
-// hanging the suite.
+// disk or unreadable, and clock dates that do not exist. Each run has a time
+// limit, so that a start-up or shutdown that blocks or reads forever fails
+// instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@ namespace {
 
 const char MISSING_SUMMARY[] = "error: missing ROM files; see docs/running.md for the expected set\n";
 constexpr uint64_t MIB = 1 << 20;
+constexpr int NOBODY = 65534;  // an unprivileged user and group
 
 void copy_set(const std::string& from, const temp_dir& to) {
     std::filesystem::copy(from, to.path(), std::filesystem::copy_options::recursive);
@@ -136,9 +137,10 @@ TEST(HostileInputs, WindowScaleBelowOneIsABadCommandLine) {
     }
 }
 
-// Shutdown with a miss list that is no plain file, or that cannot be written
-// whole: the run ends (and its WAV file is finished) and an old list stays
-// exactly as it was, never cut to what fitted.
+// Shutdown with a miss list that is no plain file, that cannot be read whole
+// or that cannot be written whole: the run ends (and its WAV file is
+// finished) and an old list stays exactly as it was, never cut to what fitted
+// nor replaced by this run's addresses alone.
 TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
     struct case_ {
         const char* what;
@@ -167,9 +169,22 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
          {}, too_large("DIR/list", list_max + 1, list_max)},
         {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); },
          {.file_size_limit = 4096, .file_size_signal_ignored = true}, "error: cannot write DIR/list\n"},
+        // Root reads a file of mode 0200 all the same: the run is made as another user.
+        {"list its owner may write but not read", "DIR/list",
+         [&](const temp_dir& d) {
+             d.write("list", old_list);
+             ASSERT_EQ(chown(d.file("list").c_str(), NOBODY, NOBODY), 0);
+             ASSERT_EQ(chmod(d.file("list").c_str(), 0200), 0);
+             ASSERT_EQ(chmod(d.path().c_str(), 0777), 0);
+         },
+         {.user = NOBODY}, "error: cannot open DIR/list\n"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.child.user >= 0 && !can_run_as(c.child.user)) {
+            printf("[  SKIPPED ] %s: the tests cannot run a program as user %d\n", c.what, c.child.user);
+            continue;
+        }
         temp_dir dir;
         c.prepare(dir);
         std::string list = with_dir(c.list, dir.path());
