@@ -1,9 +1,9 @@
 // The built program against inputs that are not what they should be: a
 // directory, a FIFO or a device where a file belongs, files far larger than
 // anything the machine uses, a window scale below 1, a miss list on a full
-// disk or unreadable, and clock dates that do not exist. Each run has a time
-// limit, so that a start-up or shutdown that blocks or reads forever fails
-// instead of hanging the suite.
+// disk, unreadable or behind symbolic links, and clock dates that do not
+// exist. Each run has a time limit, so that a start-up or shutdown that
+// blocks or reads forever fails instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,65 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
             uint32_t riff_size = wav[4] | wav[5] << 8 | wav[6] << 16 | (uint32_t)wav[7] << 24;
             EXPECT_EQ(riff_size, wav.size() - 8);
         }
+    }
+}
+
+// A miss list reached through symbolic links is merged into the file that
+// they lead to, which is made when it is not there yet; every link stays a
+// link. A relative target counts from its own link's folder.
+TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
+    struct case_ {
+        const char* what;
+        // Link -> its target as written, DIR standing for the scratch directory.
+        std::vector<std::pair<std::string, std::string>> links;
+        const char* old_list;  // lists/misses.txt before the run, or null when it is not there
+    };
+    const case_ cases[] = {
+        {"link to a list not made yet", {{"link", "lists/misses.txt"}}, nullptr},
+        {"chain of links to a list not made yet", {{"link", "DIR/lists/hop"}, {"lists/hop", "misses.txt"}}, nullptr},
+        {"link to an existing list", {{"link", "lists/misses.txt"}}, "000400\nC00010\n"},
+    };
+    // The demo set meets code without routines within its first frames.
+    const std::vector<std::string> run = {"--headless", "--frames", "10", "--rom-path",
+                                          QUORVEL_BINARY_DIR "/roms/demo"};
+    const child_setup fixed_clock = {.env = {"VK_RTC=2024-02-29 13:45:07"}};
+    auto lines_of = [](const std::string& text) {
+        std::set<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.insert(line + "\n");
+        return lines;
+    };
+    temp_dir reference;
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--dump-misses", reference.file("misses.txt")});
+    ASSERT_EQ(run_limited(quorvel_args(args), fixed_clock).exit_code, 0);
+    std::set<std::string> this_run = lines_of(test_support::read_text(reference.file("misses.txt")));
+    ASSERT_FALSE(this_run.empty());
+
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        std::filesystem::create_directory(dir.file("lists"));
+        if (c.old_list) dir.write("lists/misses.txt", c.old_list);
+        for (const auto& [link, target] : c.links)
+            std::filesystem::create_symlink(with_dir(target, dir.path()), dir.file(link));
+        std::set<std::string> expected = this_run;
+        if (c.old_list) expected.merge(lines_of(c.old_list));
+
+        args = run;
+        args.insert(args.end(), {"--dump-misses", dir.file("link")});
+        limited_result result = run_limited(quorvel_args(args), fixed_clock);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_NE(result.err.find(dir.file("link") + " now lists " + std::to_string(expected.size()) + "\n"),
+                  std::string::npos)
+            << result.err;
+        for (const auto& link : c.links) EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link.first))) << link.first;
+        std::string merged;
+        for (const std::string& line : expected) merged += line;
+        EXPECT_EQ(test_support::read_text(dir.file("lists/misses.txt")), merged);
+        // No temporary file is left beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("lists")))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("misses.txt.")) << entry.path();
     }
 }
 
