@@ -112,6 +112,6 @@ extern volatile sig_atomic_t run_stop_pending;  // 1: end the run after the fram
 extern volatile sig_atomic_t run_stop_failed;   // 1: a failure asked for it; the exit status is 1
 
 // SIGINT and SIGTERM ask for the orderly end (a second one ends the process
-// at once); SIGPIPE is ignored, since every failed write is handled where it
-// happens.
+// at once); SIGPIPE and SIGXFSZ are ignored, since every failed write is
+// handled where it happens.
 void run_catch_stop_signals();

@@ -1,9 +1,10 @@
 // The built program against inputs that are not what they should be: a
 // directory, a FIFO or a device where a file belongs, files far larger than
 // anything the machine uses, a window scale below 1, a miss list on a full
-// disk, unreadable or behind symbolic links, and clock dates that do not
-// exist. Each run has a time limit, so that a start-up or shutdown that
-// blocks or reads forever fails instead of hanging the suite.
+// disk, under a file-size limit, unreadable or behind symbolic links, and
+// clock dates that do not exist. Each run has a time limit, so that a
+// start-up or shutdown that blocks or reads forever fails instead of hanging
+// the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,6 +172,9 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
          {}, too_large("DIR/list", list_max + 1, list_max)},
         {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); },
          {.file_size_limit = 4096, .file_size_signal_ignored = true}, "error: cannot write DIR/list\n"},
+        {"file-size limit (ulimit -f) while writing", "DIR/list",
+         [&](const temp_dir& d) { d.write("list", old_list); }, {.file_size_limit = 4096},
+         "error: cannot write DIR/list\n"},
         // Root reads a file of mode 0200 all the same: the run is made as another user.
         {"list its owner may write but not read", "DIR/list",
          [&](const temp_dir& d) {
