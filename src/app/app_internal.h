@@ -103,7 +103,8 @@ void run_emulate_frame();
 // --- frame loop ---
 
 // Runs frames until --frames is reached, the host reports a quit or the run
-// is asked to stop; 0, or -1 when a screenshot could not be written.
+// is asked to stop; 0, or -1 when a screenshot could not be written or its
+// frame was never reached (each named in an "error: " line).
 int run_frames(const options* opts);
 
 // --- ending the run early ---

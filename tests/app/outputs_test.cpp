@@ -136,6 +136,7 @@ TEST(Outputs, AFailedOutputEndsTheRunWithStatus1) {
         EXPECT_EQ((size - 44) % 4, 0u);
         EXPECT_EQ(wav_frames(dir.file("run.wav")), long(size - 44) / 4);
     };
+    auto nothing_written = [](const temp_dir& dir) { EXPECT_FALSE(std::filesystem::exists(dir.file("x.png"))); };
     const case_ cases[] = {
         {"WAV file on a full device", {"--wav", "/dev/full"}, nullptr, "error: cannot write /dev/full\n"},
         {"screenshot into a missing folder",
@@ -166,6 +167,8 @@ TEST(Outputs, AFailedOutputEndsTheRunWithStatus1) {
         {"recording past the file-size limit", {"--record", "r.mp4"}, "exec head -c 1000000 >r.mp4",
          "error: recording r.mp4 failed: ffmpeg ended by signal " + std::to_string(SIGXFSZ) + "\n",
          file_size_limit},
+        {"screenshot of a frame never reached", {"--screenshot", "400:x.png"}, nullptr,
+         "error: frame 400 was never reached; no screenshot x.png\n", 0, nothing_written},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.what);
