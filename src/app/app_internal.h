@@ -103,7 +103,8 @@ void run_emulate_frame();
 // --- frame loop ---
 
 // Runs frames until --frames is reached, the host reports a quit or the run
-// is asked to stop; 0, or -1 when a screenshot could not be written.
+// is asked to stop; 0, or -1 when a screenshot could not be written or its
+// frame was never reached (each named in an "error: " line).
 int run_frames(const options* opts);
 
 // --- ending the run early ---
@@ -112,6 +113,6 @@ extern volatile sig_atomic_t run_stop_pending;  // 1: end the run after the fram
 extern volatile sig_atomic_t run_stop_failed;   // 1: a failure asked for it; the exit status is 1
 
 // SIGINT and SIGTERM ask for the orderly end (a second one ends the process
-// at once); SIGPIPE is ignored, since every failed write is handled where it
-// happens.
+// at once); SIGPIPE and SIGXFSZ are ignored, since every failed write is
+// handled where it happens.
 void run_catch_stop_signals();

@@ -29,11 +29,27 @@ static int write_screenshots(const options* opts, long frame) {
     return result;
 }
 
+// A screenshot asked for a frame that the run did not reach (--frames, a
+// quit or a signal came first) is an output that failed like any other: it
+// is named, not dropped in silence. -1 when there was any.
+static int report_screenshots_not_taken(const options* opts, long frames_run) {
+    int result = 0;
+    for (int i = 0; i < opts->screenshot_count; i++) {
+        const screenshot_request* request = &opts->screenshots[i];
+        if (request->frame >= 0 && request->frame < frames_run) continue;
+        fprintf(stderr, "error: frame %ld was never reached; no screenshot %s\n", (long)request->frame,
+                request->file);
+        result = -1;
+    }
+    return result;
+}
+
 // --- public ---
 
 int run_frames(const options* opts) {
     int result = 0;
-    for (long j = 0; opts->frames < 0 || j < opts->frames; j++) {
+    long j = 0;
+    for (; opts->frames < 0 || j < opts->frames; j++) {
         // Looked at between frames only, so the last frame is whole.
         if (run_stop_pending) break;
         uint8_t record[INPUT_RECORD_SIZE] = {};
@@ -51,5 +67,6 @@ int run_frames(const options* opts) {
 
         if (write_screenshots(opts, j) != 0) result = -1;
     }
+    if (report_screenshots_not_taken(opts, j) != 0) result = -1;
     return result;
 }

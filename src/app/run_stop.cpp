@@ -35,6 +35,10 @@ void run_catch_stop_signals() {
     // cost only that stream: its writes fail and the run goes on to finish
     // the other outputs.
     signal(SIGPIPE, SIG_IGN);
+    // The same for a file-size limit (ulimit -f): a write past it fails with
+    // EFBIG, as on a full disk, instead of killing the process with the WAV
+    // header unwritten and the miss list's temporary file left behind.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void run_request_stop(int failed) {

@@ -20,6 +20,7 @@ constexpr int MERGE_LINE_BYTES = 64;  // a longer line is read, and parsed, in p
 // larger file is no miss list of ours.
 constexpr uint64_t MISS_FILE_MAX = 16ull << 20;
 constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern after the list's own name
+constexpr int LINK_DEPTH_MAX = 40;  // links followed to the list, as the kernel's own limit (ELOOP)
 
 uint32_t miss_list[MISS_LIST_CAPACITY];  // addresses (bit 0 cleared) in the order found
 size_t miss_count;                       // entries of miss_list in use
@@ -77,14 +78,15 @@ static int append_value(uint32_t** buffer, size_t* count, size_t* capacity, uint
 }
 
 // The old list's values appended to the buffer: 1 when read (a file that
-// does not exist or cannot be opened counts as empty), 0 when the heap ran
-// out, -1 after the line that refuses a file that is no regular file or far
-// too large to be a list (a device would read forever).
+// does not exist counts as empty), 0 when the heap ran out, -1 after the line
+// that refuses a file that is there but cannot be read whole (permissions, a
+// read error: the merge would drop its entries), is no regular file, or is
+// far too large to be a list (a device would read forever).
 static int read_old_list(const char* path, uint32_t** values, size_t* count, size_t* capacity) {
     FILE* in = nullptr;
     uint64_t size = 0;
     input_file_status status = input_file_open(path, MISS_FILE_MAX, &in, &size);
-    if (status == INPUT_FILE_ABSENT || status == INPUT_FILE_UNREADABLE) return 1;
+    if (status == INPUT_FILE_ABSENT) return 1;
     if (status != INPUT_FILE_OPEN) {
         input_file_report(path, status, size, MISS_FILE_MAX);
         return -1;
@@ -95,7 +97,12 @@ static int read_old_list(const char* path, uint32_t** values, size_t* count, siz
     while (ok && fgets(line, sizeof line, in)) {
         if (parse_hex_line(line, &value)) ok = append_value(values, count, capacity, value);
     }
+    int read_failed = ferror(in);
     fclose(in);
+    if (read_failed) {
+        fprintf(stderr, "error: cannot read %s\n", path);
+        return -1;
+    }
     return ok;
 }
 
@@ -119,22 +126,54 @@ static mode_t list_file_mode(const char* target) {
     return 0666 & ~mask;
 }
 
+// The path of the file that path names once symbolic links are followed,
+// also when the last link points at nothing yet (realpath refuses that). A
+// relative link target counts from the link's directory. Null on a loop of
+// links, a link too long to read or no memory; the caller frees the result.
+static char* follow_links(const char* path) {
+    char* current = strdup(path);
+    for (int depth = 0; current; depth++) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(current, target, sizeof target);
+        // Not a link, or nothing there: this is the file. Any other trouble
+        // shows when the list is written.
+        if (length < 0) return current;
+        if (depth == LINK_DEPTH_MAX || (size_t)length >= sizeof target) break;
+        target[length] = '\0';
+        const char* slash = strrchr(current, '/');
+        size_t directory_length = target[0] != '/' && slash ? (size_t)(slash - current) + 1 : 0;
+        char* next = (char*)malloc(directory_length + (size_t)length + 1);
+        if (next) {
+            memcpy(next, current, directory_length);
+            memcpy(next + directory_length, target, (size_t)length + 1);
+        }
+        free(current);
+        current = next;
+    }
+    free(current);
+    return nullptr;
+}
+
 // Writes the list beside the old one under a temporary name and renames it
 // over the old one once it is complete, so that a full disk or a file-size
 // limit leaves the old list as it was. A symbolic link keeps pointing at the
-// list: the file it names is the one replaced.
+// list, also at one not made yet: the file it names is the one replaced.
 static int replace_list_file(const char* path, const uint32_t* values, size_t count, size_t* written) {
-    char resolved[PATH_MAX];
-    const char* target = realpath(path, resolved) ? resolved : path;
+    char* target = follow_links(path);
+    if (!target) return -1;
     size_t length = strlen(target);
     char* temporary = (char*)malloc(length + sizeof TEMPORARY_SUFFIX);
-    if (!temporary) return -1;
+    if (!temporary) {
+        free(target);
+        return -1;
+    }
     memcpy(temporary, target, length);
     memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
     mode_t mode = list_file_mode(target);
     int fd = mkstemp(temporary);
     if (fd < 0) {
         free(temporary);
+        free(target);
         return -1;
     }
     FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
@@ -148,6 +187,7 @@ static int replace_list_file(const char* path, const uint32_t* values, size_t co
     if (result == 0 && rename(temporary, target) != 0) result = -1;
     if (result != 0) unlink(temporary);
     free(temporary);
+    free(target);
     return result;
 }
 

@@ -63,11 +63,12 @@ static int spawn_with_stdin(int read_end, const char* output_name, pid_t* child)
         posix_spawn_file_actions_destroy(&actions);
         return -1;
     }
-    // We ignore SIGPIPE ourselves; ignored signals survive exec, so give the
-    // child its default back.
+    // We ignore SIGPIPE and SIGXFSZ ourselves; ignored signals survive exec,
+    // so give the child their defaults back.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     int result = posix_spawnattr_setsigdefault(&attributes, &defaults);
     // Its own process group: Ctrl-C in the terminal reaches only us, and we
     // end the recording by closing the pipe, after the last frame. ffmpeg

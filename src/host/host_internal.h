@@ -103,8 +103,9 @@ void wav_write_header(FILE* file, uint32_t data_bytes);
 int wav_is_open();
 void wav_append(const int16_t (*frames)[2], size_t count);
 // 0 when the file is complete; -1 after an "error: " line when a write failed
-// or the sound was cut at wav_data_limit. A file that cannot be rewound (a
-// pipe) keeps its placeholder header with a warning only.
+// (the header then claims the whole frames that the file holds) or the sound
+// was cut at wav_data_limit. A file that cannot be rewound (a pipe) keeps its
+// placeholder header with a warning only.
 int wav_finish();
 // Sample bytes a WAV file can describe: the RIFF size, data + 36, is 32 bits.
 constexpr uint32_t WAV_DATA_LIMIT = 0xFFFFFFD8;  // 4,294,967,256: whole frames below 2^32 - 36

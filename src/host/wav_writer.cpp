@@ -1,7 +1,8 @@
 // The WAV file of all sound: a 44-byte PCM header (16-bit stereo at 55,555 Hz)
 // and the samples as they come. The header is written with placeholder sizes
-// at the start and again with the true data length at shutdown. Its size
-// fields are 32 bits, so the sound is cut where they end.
+// at the start and again with the true data length at shutdown; after a
+// failed write, with the length of what reached the file. Its size fields are
+// 32 bits, so the sound is cut where they end.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,33 @@ static int store(FILE* file, int regular) {
     return 0;
 }
 
+// After a failed write (a full disk, a file-size limit) the file holds less
+// than was appended, and stdio may still hold bytes that it could not write:
+// those go with the stream. The header is then rewritten through a
+// descriptor of our own to claim the whole frames that the file does hold,
+// and the file is cut after them, so that what was stored still plays.
+// Closes the file.
+static void describe_what_was_stored(FILE* file) {
+    int fd = dup(fileno(file));
+    fclose(file);
+    if (fd < 0) return;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size >= WAV_HEADER_BYTES) {
+        uint64_t stored = uint64_t(info.st_size) - WAV_HEADER_BYTES;
+        if (stored > wav_data_bytes) stored = wav_data_bytes;
+        stored -= stored % WAV_BYTES_PER_FRAME;
+        uint8_t header[WAV_HEADER_BYTES];
+        build_header(header, uint32_t(stored));
+        // Neither call makes the file longer, so neither meets the limit
+        // that stopped the samples.
+        if (ftruncate(fd, off_t(WAV_HEADER_BYTES + stored)) == 0 &&
+            pwrite(fd, header, sizeof header, 0) == WAV_HEADER_BYTES) {
+            fsync(fd);
+        }
+    }
+    close(fd);
+}
+
 // --- public ---
 
 void wav_write_header(FILE* file, uint32_t data_bytes) { write_header_checked(file, data_bytes); }
@@ -128,13 +156,17 @@ int wav_finish() {
     // the samples only once they are stored.
     int failed = store(wav_file, regular) != 0 || wav_write_failed;
     int unseekable = 0;
-    if (fseek(wav_file, 0, SEEK_SET) != 0) {
-        unseekable = errno == ESPIPE;
-        if (!unseekable) failed = 1;
-    } else if (write_header_checked(wav_file, wav_data_bytes) != 0 || store(wav_file, regular) != 0) {
-        failed = 1;
+    if (failed && regular) {
+        describe_what_was_stored(wav_file);
+    } else {
+        if (fseek(wav_file, 0, SEEK_SET) != 0) {
+            unseekable = errno == ESPIPE;
+            if (!unseekable) failed = 1;
+        } else if (write_header_checked(wav_file, wav_data_bytes) != 0 || store(wav_file, regular) != 0) {
+            failed = 1;
+        }
+        if (fclose(wav_file) != 0) failed = 1;
     }
-    if (fclose(wav_file) != 0) failed = 1;
     wav_file = nullptr;
 
     if (failed) {

@@ -1,22 +1,20 @@
 // The built program against inputs that are not what they should be: a
 // directory, a FIFO or a device where a file belongs, files far larger than
 // anything the machine uses, a window scale below 1, a miss list on a full
-// disk and clock dates that do not exist. Each run has a time limit, so that
-// a start-up or shutdown that blocks or reads forever fails instead of
-// hanging the suite.
+// disk, under a file-size limit, unreadable or behind symbolic links, and
+// clock dates that do not exist. Each run has a time limit, so that a
+// start-up or shutdown that blocks or reads forever fails instead of hanging
+// the suite.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_test_support.h"
@@ -24,74 +22,8 @@
 namespace {
 
 const char MISSING_SUMMARY[] = "error: missing ROM files; see docs/running.md for the expected set\n";
-// Every run here ends within a second or two when it works (the sanitizer
-// build included); far beyond that it blocks or reads forever.
-constexpr int TIME_LIMIT_SECONDS = 60;
 constexpr uint64_t MIB = 1 << 20;
-
-struct limited_result {
-    int exit_code = -1;  // -1 when killed, or when it did not exit normally
-    bool timed_out = false;
-    std::string err;
-    long peak_memory_kb = 0;  // the child's largest resident set
-};
-
-// Runs the program with VK_* variables replaced by `env`, its standard error
-// kept, and (when file_size_limit is non-zero) a file-size limit whose
-// signal is ignored, so that a write past it fails with EFBIG as on a full
-// disk. Killed at the time limit.
-limited_result run_limited(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                           rlim_t file_size_limit = 0) {
-    temp_dir capture("quorvel-limited");
-    std::string err_file = capture.file("child.err");
-    std::vector<std::string> env_text;
-    for (char** entry = environ; *entry; entry++)
-        if (std::string(*entry).rfind("VK_", 0) != 0) env_text.push_back(*entry);
-    env_text.insert(env_text.end(), env.begin(), env.end());
-    std::vector<char*> envp, argv;
-    for (std::string& entry : env_text) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t child = fork();
-    if (child == 0) {
-        int in = open("/dev/null", O_RDONLY), err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(err, 2) < 0) _exit(126);
-        int out = open("/dev/null", O_WRONLY);
-        if (out < 0 || dup2(out, 1) < 0) _exit(126);
-        if (file_size_limit) {
-            rlimit limit = {file_size_limit, file_size_limit};
-            signal(SIGXFSZ, SIG_IGN);
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        }
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    limited_result result;
-    if (child < 0) return result;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIME_LIMIT_SECONDS);
-    int status = 0;
-    rusage usage = {};
-    while (wait4(child, &status, WNOHANG, &usage) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            wait4(child, &status, 0, &usage);
-            result.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.peak_memory_kb = usage.ru_maxrss;
-    result.err = test_support::read_text(err_file);
-    return result;
-}
-
-std::vector<std::string> quorvel_args(std::vector<std::string> args) {
-    args.insert(args.begin(), quorvel_binary());
-    return args;
-}
+constexpr int NOBODY = 65534;  // an unprivileged user and group
 
 void copy_set(const std::string& from, const temp_dir& to) {
     std::filesystem::copy(from, to.path(), std::filesystem::copy_options::recursive);
@@ -208,15 +140,16 @@ TEST(HostileInputs, WindowScaleBelowOneIsABadCommandLine) {
     }
 }
 
-// Shutdown with a miss list that is no plain file, or that cannot be written
-// whole: the run ends (and its WAV file is finished) and an old list stays
-// exactly as it was, never cut to what fitted.
+// Shutdown with a miss list that is no plain file, that cannot be read whole
+// or that cannot be written whole: the run ends (and its WAV file is
+// finished) and an old list stays exactly as it was, never cut to what fitted
+// nor replaced by this run's addresses alone.
 TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
     struct case_ {
         const char* what;
         std::string list;      // DIR stands for the scratch directory
         std::function<void(const temp_dir&)> prepare;
-        rlim_t file_size_limit;
+        child_setup child;
         std::string expected_line;
     };
     const uint64_t list_max = 16 * MIB;
@@ -227,21 +160,37 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         old_list += line;
     }
     const case_ cases[] = {
-        {"endless device", "/dev/zero", [](const temp_dir&) {}, 0, "error: /dev/zero is not a regular file\n"},
-        {"random device", "/dev/urandom", [](const temp_dir&) {}, 0, "error: /dev/urandom is not a regular file\n"},
-        {"directory", "DIR/list", [](const temp_dir& d) { std::filesystem::create_directory(d.file("list")); }, 0,
+        {"endless device", "/dev/zero", [](const temp_dir&) {}, {}, "error: /dev/zero is not a regular file\n"},
+        {"random device", "/dev/urandom", [](const temp_dir&) {}, {}, "error: /dev/urandom is not a regular file\n"},
+        {"directory", "DIR/list", [](const temp_dir& d) { std::filesystem::create_directory(d.file("list")); }, {},
          "error: DIR/list is not a regular file\n"},
         {"list too large to be one", "DIR/list",
          [&](const temp_dir& d) {
              d.write("list", old_list);
              make_sparse(d, "list", list_max + 1);
          },
-         0, too_large("DIR/list", list_max + 1, list_max)},
-        {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); }, 4096,
+         {}, too_large("DIR/list", list_max + 1, list_max)},
+        {"disk full while writing", "DIR/list", [&](const temp_dir& d) { d.write("list", old_list); },
+         {.file_size_limit = 4096, .file_size_signal_ignored = true}, "error: cannot write DIR/list\n"},
+        {"file-size limit (ulimit -f) while writing", "DIR/list",
+         [&](const temp_dir& d) { d.write("list", old_list); }, {.file_size_limit = 4096},
          "error: cannot write DIR/list\n"},
+        // Root reads a file of mode 0200 all the same: the run is made as another user.
+        {"list its owner may write but not read", "DIR/list",
+         [&](const temp_dir& d) {
+             d.write("list", old_list);
+             ASSERT_EQ(chown(d.file("list").c_str(), NOBODY, NOBODY), 0);
+             ASSERT_EQ(chmod(d.file("list").c_str(), 0200), 0);
+             ASSERT_EQ(chmod(d.path().c_str(), 0777), 0);
+         },
+         {.user = NOBODY}, "error: cannot open DIR/list\n"},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.child.user >= 0 && !can_run_as(c.child.user)) {
+            printf("[  SKIPPED ] %s: the tests cannot run a program as user %d\n", c.what, c.child.user);
+            continue;
+        }
         temp_dir dir;
         c.prepare(dir);
         std::string list = with_dir(c.list, dir.path());
@@ -251,9 +200,9 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         std::vector<std::string> args = {"--headless", "--frames", "2", "--rom-path", minimal_romset(),
                                          "--dump-misses", list};
         // A WAV file would not fit under the file-size limit.
-        if (!c.file_size_limit) args.insert(args.end(), {"--wav", dir.file("run.wav")});
+        if (!c.child.file_size_limit) args.insert(args.end(), {"--wav", dir.file("run.wav")});
 
-        limited_result result = run_limited(quorvel_args(args), {}, c.file_size_limit);
+        limited_result result = run_limited(quorvel_args(args), c.child);
         ASSERT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_NE(result.err.find(with_dir(c.expected_line, dir.path())), std::string::npos) << result.err;
@@ -268,13 +217,72 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
                 entries += entry.path() != dir.file("run.wav");
             EXPECT_EQ(entries, 1u);
         }
-        if (!c.file_size_limit) {
+        if (!c.child.file_size_limit) {
             // The WAV header counts every byte after its first eight: the file was finished.
             std::vector<uint8_t> wav = test_support::read_file(dir.file("run.wav"));
             ASSERT_GE(wav.size(), 44u);
             uint32_t riff_size = wav[4] | wav[5] << 8 | wav[6] << 16 | (uint32_t)wav[7] << 24;
             EXPECT_EQ(riff_size, wav.size() - 8);
         }
+    }
+}
+
+// A miss list reached through symbolic links is merged into the file that
+// they lead to, which is made when it is not there yet; every link stays a
+// link. A relative target counts from its own link's folder.
+TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
+    struct case_ {
+        const char* what;
+        // Link -> its target as written, DIR standing for the scratch directory.
+        std::vector<std::pair<std::string, std::string>> links;
+        const char* old_list;  // lists/misses.txt before the run, or null when it is not there
+    };
+    const case_ cases[] = {
+        {"link to a list not made yet", {{"link", "lists/misses.txt"}}, nullptr},
+        {"chain of links to a list not made yet", {{"link", "DIR/lists/hop"}, {"lists/hop", "misses.txt"}}, nullptr},
+        {"link to an existing list", {{"link", "lists/misses.txt"}}, "000400\nC00010\n"},
+    };
+    // The demo set meets code without routines within its first frames.
+    const std::vector<std::string> run = {"--headless", "--frames", "10", "--rom-path",
+                                          QUORVEL_BINARY_DIR "/roms/demo"};
+    const child_setup fixed_clock = {.env = {"VK_RTC=2024-02-29 13:45:07"}};
+    auto lines_of = [](const std::string& text) {
+        std::set<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.insert(line + "\n");
+        return lines;
+    };
+    temp_dir reference;
+    std::vector<std::string> args = run;
+    args.insert(args.end(), {"--dump-misses", reference.file("misses.txt")});
+    ASSERT_EQ(run_limited(quorvel_args(args), fixed_clock).exit_code, 0);
+    std::set<std::string> this_run = lines_of(test_support::read_text(reference.file("misses.txt")));
+    ASSERT_FALSE(this_run.empty());
+
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        std::filesystem::create_directory(dir.file("lists"));
+        if (c.old_list) dir.write("lists/misses.txt", c.old_list);
+        for (const auto& [link, target] : c.links)
+            std::filesystem::create_symlink(with_dir(target, dir.path()), dir.file(link));
+        std::set<std::string> expected = this_run;
+        if (c.old_list) expected.merge(lines_of(c.old_list));
+
+        args = run;
+        args.insert(args.end(), {"--dump-misses", dir.file("link")});
+        limited_result result = run_limited(quorvel_args(args), fixed_clock);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_NE(result.err.find(dir.file("link") + " now lists " + std::to_string(expected.size()) + "\n"),
+                  std::string::npos)
+            << result.err;
+        for (const auto& link : c.links) EXPECT_TRUE(std::filesystem::is_symlink(dir.file(link.first))) << link.first;
+        std::string merged;
+        for (const std::string& line : expected) merged += line;
+        EXPECT_EQ(test_support::read_text(dir.file("lists/misses.txt")), merged);
+        // No temporary file is left beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("lists")))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("misses.txt.")) << entry.path();
     }
 }
 
@@ -293,7 +301,7 @@ TEST(HostileInputs, ImpossibleClockDatesShowTheHostClock) {
         limited_result result = run_limited(quorvel_args({"--headless", "--frames", std::to_string(boot_frame + 1),
                                                           "--rom-path", demo, "--screenshot",
                                                           std::to_string(boot_frame) + ":" + png}),
-                                            env);
+                                            {.env = env});
         EXPECT_EQ(result.exit_code, 0) << result.err;
         std::vector<uint8_t> rgb = test_support::decode_png_rgb(png, dir.file("boot.rgb"));
         for (int y = time_row * cell; y < (time_row + 1) * cell && !rgb.empty(); y++) {

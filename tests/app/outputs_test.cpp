@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,14 +113,30 @@ TEST(Outputs, FailedStartUpLeavesExistingOutputFilesAlone) {
 
 // Each run asks for a screenshot of its last frame too: the run goes on past
 // the failure, every other output is finished, and the exit status is 1.
+// Under a file-size limit (ulimit -f) SIGXFSZ is at its default, as a shell
+// leaves it: a write past the limit must fail, not end the process.
 TEST(Outputs, AFailedOutputEndsTheRunWithStatus1) {
     const std::string long_name = std::string(5000, 'x') + ".mp4";
+    const rlim_t file_size_limit = 256 * 1024;  // above a screenshot's 215,347 bytes
     struct case_ {
         const char* what;
         std::vector<std::string> args;
         const char* fake_ffmpeg;   // script of an ffmpeg put first in PATH, or null
         std::string expected_err;
+        rlim_t file_size_limit = 0;
+        std::function<void(const temp_dir&)> check = {};  // what the output files must be afterwards
     };
+    // The header claims exactly the whole frames that reached the file.
+    auto wav_cut_at_the_limit = [&](const temp_dir& dir) {
+        std::error_code failed;
+        uintmax_t size = std::filesystem::file_size(dir.file("run.wav"), failed);
+        ASSERT_FALSE(failed);
+        EXPECT_LE(size, file_size_limit);
+        EXPECT_GT(size, file_size_limit - 4);
+        EXPECT_EQ((size - 44) % 4, 0u);
+        EXPECT_EQ(wav_frames(dir.file("run.wav")), long(size - 44) / 4);
+    };
+    auto nothing_written = [](const temp_dir& dir) { EXPECT_FALSE(std::filesystem::exists(dir.file("x.png"))); };
     const case_ cases[] = {
         {"WAV file on a full device", {"--wav", "/dev/full"}, nullptr, "error: cannot write /dev/full\n"},
         {"screenshot into a missing folder",
@@ -142,6 +159,16 @@ TEST(Outputs, AFailedOutputEndsTheRunWithStatus1) {
          "error: recording r.mp4 failed: ffmpeg ended by signal 9\n"},
         {"ffmpeg that ends well without reading", {"--record", "r.mp4"}, "exit 0",
          "error: recording r.mp4 failed: ffmpeg stopped reading frames\n"},
+        // About 300 KB of sound in 80 frames.
+        {"WAV file past the file-size limit", {"--frames", "80", "--wav", "run.wav"}, nullptr,
+         "error: cannot write run.wav\n", file_size_limit, wav_cut_at_the_limit},
+        // ffmpeg gets SIGXFSZ at its default back: the limit ends it by the
+        // signal, as it would outside quorvel.
+        {"recording past the file-size limit", {"--record", "r.mp4"}, "exec head -c 1000000 >r.mp4",
+         "error: recording r.mp4 failed: ffmpeg ended by signal " + std::to_string(SIGXFSZ) + "\n",
+         file_size_limit},
+        {"screenshot of a frame never reached", {"--screenshot", "400:x.png"}, nullptr,
+         "error: frame 400 was never reached; no screenshot x.png\n", 0, nothing_written},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,12 +184,15 @@ TEST(Outputs, AFailedOutputEndsTheRunWithStatus1) {
         std::vector<std::string> args = {"--headless", "--frames", "10", "--screenshot", "9:last.png"};
         args.insert(args.end(), c.args.begin(), c.args.end());
 
-        run_result run = run_quorvel_in(dir.path(), minimal_run(args), env);
+        limited_result run = run_limited(quorvel_args(minimal_run(args)),
+                                         {.env = env, .dir = dir.path(), .file_size_limit = c.file_size_limit});
+        ASSERT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 1) << run.err;
         EXPECT_TRUE(contains(run.err, c.expected_err)) << run.err;
         EXPECT_TRUE(contains(run.err, SUMMARY)) << run.err;
         EXPECT_TRUE(contains(run.err, "[quorvel] frame 9 -> last.png\n")) << run.err;
         EXPECT_FALSE(test_support::read_file(dir.file("last.png")).empty());
+        if (c.check) c.check(dir);
     }
 }
 

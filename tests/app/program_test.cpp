@@ -174,23 +174,31 @@ TEST(Program, HeadlessRunOfTheMinimalSet) {
     run_result result =
         run_quorvel({"--headless", "--frames", "3", "--rom-path", minimal_romset(), "--screenshot", "2:" + a,
                      "--screenshot", "99:" + never, "--screenshot", "2:" + b, "--screenshot", "0:" + a});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    // The screenshot of a frame not reached is a failed output.
+    EXPECT_EQ(result.exit_code, 1) << result.err;
 
     // The banner before any frame; the screenshot lines in frame order and,
-    // within a frame, in command-line order; nothing for a frame not reached.
+    // within a frame, in command-line order; the frame not reached named
+    // after the last frame, before the summary, and written nowhere.
     size_t banner = banner_at(result.err);
     size_t frame0 = result.err.find("[quorvel] frame 0 -> " + a + "\n");
     size_t frame2a = result.err.find("[quorvel] frame 2 -> " + a + "\n");
     size_t frame2b = result.err.find("[quorvel] frame 2 -> " + b + "\n");
+    size_t not_reached = result.err.find("error: frame 99 was never reached; no screenshot " + never + "\n");
+    size_t summary = result.err.find("[exec] native blocks ");
     ASSERT_NE(banner, std::string::npos) << result.err;
     ASSERT_NE(frame0, std::string::npos) << result.err;
     ASSERT_NE(frame2a, std::string::npos) << result.err;
     ASSERT_NE(frame2b, std::string::npos) << result.err;
+    ASSERT_NE(not_reached, std::string::npos) << result.err;
     EXPECT_LT(banner, frame0);
     EXPECT_LT(frame0, frame2a);
     EXPECT_LT(frame2a, frame2b);
-    EXPECT_EQ(result.err.find("never.png"), std::string::npos);
-    EXPECT_EQ(result.err.find("error"), std::string::npos) << result.err;
+    EXPECT_LT(frame2b, not_reached);
+    EXPECT_LT(not_reached, summary);
+    EXPECT_FALSE(std::filesystem::exists(never));
+    EXPECT_EQ(result.err.find("error"), not_reached) << result.err;
+    EXPECT_EQ(result.err.find("error", not_reached + 1), std::string::npos) << result.err;
 }
 
 TEST(Program, ZeroFramesStillStartsAndEnds) {
@@ -198,8 +206,12 @@ TEST(Program, ZeroFramesStillStartsAndEnds) {
         SCOPED_TRACE(frames);
         run_result result =
             run_quorvel({"--headless", "--frames", frames, "--rom-path", minimal_romset(), "--screenshot", "0:x.png"});
-        EXPECT_EQ(result.exit_code, 0) << result.err;
+        // Frame 0 is never run, so its screenshot is never taken.
+        EXPECT_EQ(result.exit_code, 1) << result.err;
         EXPECT_EQ(banner_at(without_routine_warning(result.err)), 0u) << result.err;
         EXPECT_EQ(result.err.find("[quorvel] frame"), std::string::npos);
+        EXPECT_NE(result.err.find("error: frame 0 was never reached; no screenshot x.png\n"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("[exec] native blocks "), std::string::npos) << result.err;
     }
 }
