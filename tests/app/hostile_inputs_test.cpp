@@ -164,6 +164,9 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         {"random device", "/dev/urandom", [](const temp_dir&) {}, {}, "error: /dev/urandom is not a regular file\n"},
         {"directory", "DIR/list", [](const temp_dir& d) { std::filesystem::create_directory(d.file("list")); }, {},
          "error: DIR/list is not a regular file\n"},
+        // A regular file whose first read fails (EIO: nothing is mapped at address 0).
+        {"list whose reading fails", "/proc/self/mem", [](const temp_dir&) {}, {},
+         "error: cannot read /proc/self/mem\n"},
         {"list too large to be one", "DIR/list",
          [&](const temp_dir& d) {
              d.write("list", old_list);
@@ -194,7 +197,7 @@ TEST(HostileInputs, MissListThatCannotBeMergedIsLeftAsItWas) {
         temp_dir dir;
         c.prepare(dir);
         std::string list = with_dir(c.list, dir.path());
-        bool is_device = list.rfind("/dev/", 0) == 0;
+        bool is_device = list.rfind(dir.path(), 0) != 0;  // outside the scratch directory
         bool is_file = !is_device && std::filesystem::is_regular_file(list);
         std::vector<uint8_t> before = is_file ? test_support::read_file(list) : std::vector<uint8_t>();
         std::vector<std::string> args = {"--headless", "--frames", "2", "--rom-path", minimal_romset(),
