@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/input_file.h"
+#include "common/saturating_decimal.h"
 #include "exec/exec.h"
 #include "exec/exec_internal.h"
 
@@ -35,16 +36,12 @@ static int hex_digit_value(char c) {
     return -1;
 }
 
-static bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // One line (or piece of a line) as an unsigned hexadecimal number: leading
 // white space, an optional 0x, digits up to the first other character, the
 // value saturating at $FFFFFFFF. Returns 0 when no digit was parsed.
 static int parse_hex_line(const char* text, uint32_t* value) {
     const char* p = text;
-    while (is_blank(*p)) p++;
+    while (text_is_blank(*p)) p++;
     int digits = 0;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         if (hex_digit_value(p[2]) < 0) {
