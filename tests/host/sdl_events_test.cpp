@@ -232,6 +232,28 @@ protected:
         std::vector<int16_t> samples(count * 2, 0x0101);
         host_output_audio(reinterpret_cast<const int16_t(*)[2]>(samples.data()), count);
     }
+    // Lets SDL's audio thread play until fewer than `limit` bytes are queued,
+    // for as long as a loaded machine may need; false if it never gets there.
+    static bool played_down_to_below(Uint32 limit) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(QUEUE_DRAIN_DEADLINE_SECONDS);
+        while (SDL_GetQueuedAudioSize(host_audio_device) >= limit) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    static constexpr int QUEUE_DRAIN_DEADLINE_SECONDS = 30;
+};
+
+// Holds SDL's audio thread off the queue while it lives (the device lock is
+// the one the thread takes to play a chunk), so that what a test reads back
+// is what the feed left, however long the test is kept off the processor.
+class queue_frozen {
+public:
+    queue_frozen() { SDL_LockAudioDevice(host_audio_device); }
+    ~queue_frozen() { SDL_UnlockAudioDevice(host_audio_device); }
+    queue_frozen(const queue_frozen&) = delete;
+    queue_frozen& operator=(const queue_frozen&) = delete;
 };
 
 TEST_F(SdlAudio, PlaybackStartsAtSixtyMillisecondsQueued) {
@@ -260,21 +282,24 @@ TEST_F(SdlAudio, StallTrimsToSixtyMillisecondsAndUnderrunPadsWithSilence) {
     ASSERT_NE(host_audio_device, 0u);
     host_audio_counters before = host_audio_stats();
     // 16,384 bytes a call overtakes the real-time drain quickly.
+    // The thread plays between calls only: the queue grows by the whole feed
+    // each time, and the level right after the trim is read before any of it
+    // is played.
     int calls = 0;
+    Uint32 after_trim = 0;
     while (host_audio_stats().stalls == before.stalls && calls < 40) {
+        queue_frozen frozen;
         feed(4096);
+        after_trim = SDL_GetQueuedAudioSize(host_audio_device);
         calls++;
     }
     ASSERT_EQ(host_audio_stats().stalls, before.stalls + 1);
     // The newest 60 ms, in whole frames, are what is left.
-    EXPECT_LE(SDL_GetQueuedAudioSize(host_audio_device), 13332u);
-    EXPECT_GT(SDL_GetQueuedAudioSize(host_audio_device), 13332u - 4096u);
+    EXPECT_EQ(after_trim, 13332u);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(host_audio_device), SDL_AUDIO_PLAYING);
 
     // Let the playing device run dry, then a small feed tops it up to 60 ms.
-    for (int wait = 0; wait < 100 && SDL_GetQueuedAudioSize(host_audio_device) >= 1777 - 4; wait++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_LT(SDL_GetQueuedAudioSize(host_audio_device), 1777u - 4u);
+    ASSERT_TRUE(played_down_to_below(1777 - 4)) << SDL_GetQueuedAudioSize(host_audio_device);
     feed(1);
     EXPECT_EQ(host_audio_stats().underruns, before.underruns + 1);
     EXPECT_GT(SDL_GetQueuedAudioSize(host_audio_device), 1777u);
@@ -346,17 +371,18 @@ TEST_F(SdlAudio, PlayedStreamStaysFrameAlignedThroughUnderrunAndTrim) {
     host_audio_counters before = host_audio_stats();
     for (int call = 0; call < 5; call++) feed_counted(939);
     ASSERT_EQ(SDL_GetAudioDeviceStatus(host_audio_device), SDL_AUDIO_PLAYING);
-    for (int wait = 0; wait < 100 && SDL_GetQueuedAudioSize(host_audio_device) > 0; wait++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(played_down_to_below(1)) << SDL_GetQueuedAudioSize(host_audio_device);
     feed_counted(1);  // runs dry: padded with silence
     EXPECT_EQ(host_audio_stats().underruns, before.underruns + 1);
     EXPECT_EQ(SDL_GetQueuedAudioSize(host_audio_device) % 4, 0u);
-    for (int call = 0; call < 6; call++) feed_counted(4096);  // far ahead: trimmed
+    {
+        queue_frozen frozen;  // far ahead, however slowly the feeds come: trimmed
+        for (int call = 0; call < 6; call++) feed_counted(4096);
+    }
     EXPECT_GE(host_audio_stats().stalls, before.stalls + 1);
     EXPECT_EQ(SDL_GetQueuedAudioSize(host_audio_device) % 4, 0u);
     for (int call = 0; call < 5; call++) feed_counted(939);
-    for (int wait = 0; wait < 200 && SDL_GetQueuedAudioSize(host_audio_device) > 0; wait++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(played_down_to_below(1)) << SDL_GetQueuedAudioSize(host_audio_device);
     host_shutdown();
     started = false;
     unsetenv("SDL_DISKAUDIOFILE");
