@@ -250,14 +250,18 @@ TEST(Outputs, SignalEndsAHeadlessRunLikeAQuit) {
         pid_t child = test_support::start_program(
             {quorvel_binary(), "--rom-path", minimal_romset(), "--headless", "--wav", wav, "--record", mp4}, options);
         ASSERT_GT(child, 0);
-        // Some frames' worth of sound first, at most 20 s.
-        for (int tries = 0; tries < 200; tries++) {
+        // Some frames' worth of sound first, however slowly a loaded machine
+        // gets there.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_TIME_LIMIT_SECONDS);
+        bool sound_written = false;
+        while (!sound_written && std::chrono::steady_clock::now() < deadline) {
             std::error_code ignored;
-            if (std::filesystem::file_size(wav, ignored) > 100000 && !ignored) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sound_written = std::filesystem::file_size(wav, ignored) > 100000 && !ignored;
+            if (!sound_written) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         kill(child, signal_number);
         run_result run = test_support::finish_program(child, options);
+        ASSERT_TRUE(sound_written) << "no sound written within " << RUN_TIME_LIMIT_SECONDS << " s\n" << run.err;
 
         EXPECT_EQ(run.exit_code, 0) << run.status << "\n" << run.err;
         EXPECT_TRUE(contains(run.err, SUMMARY)) << run.err;
