@@ -20,7 +20,9 @@ constexpr int MERGE_LINE_BYTES = 64;  // a longer line is read, and parsed, in p
 // Every slot listed once is 1,114,112 lines of seven bytes, under 8 MB: a
 // larger file is no miss list of ours.
 constexpr uint64_t MISS_FILE_MAX = 16ull << 20;
-constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern after the list's own name
+// mkstemp's pattern for the new list beside the old one: short and fixed, so
+// that it fits wherever the list's own name does.
+constexpr char TEMPORARY_NAME[] = ".quorvel-misses.XXXXXX";
 constexpr int LINK_DEPTH_MAX = 40;  // links followed to the list, as the kernel's own limit (ELOOP)
 
 uint32_t miss_list[MISS_LIST_CAPACITY];  // addresses (bit 0 cleared) in the order found
@@ -123,6 +125,13 @@ static mode_t list_file_mode(const char* target) {
     return 0666 & ~mask;
 }
 
+// The length of the folder part of a path, up to and with its last '/'; 0
+// when it has none.
+static size_t folder_length(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? (size_t)(slash - path) + 1 : 0;
+}
+
 // The path of the file that path names once symbolic links are followed,
 // also when the last link points at nothing yet (realpath refuses that). A
 // relative link target counts from the link's directory. Null on a loop of
@@ -137,8 +146,7 @@ static char* follow_links(const char* path) {
         if (length < 0) return current;
         if (depth == LINK_DEPTH_MAX || (size_t)length >= sizeof target) break;
         target[length] = '\0';
-        const char* slash = strrchr(current, '/');
-        size_t directory_length = target[0] != '/' && slash ? (size_t)(slash - current) + 1 : 0;
+        size_t directory_length = target[0] != '/' ? folder_length(current) : 0;
         char* next = (char*)malloc(directory_length + (size_t)length + 1);
         if (next) {
             memcpy(next, current, directory_length);
@@ -158,14 +166,14 @@ static char* follow_links(const char* path) {
 static int replace_list_file(const char* path, const uint32_t* values, size_t count, size_t* written) {
     char* target = follow_links(path);
     if (!target) return -1;
-    size_t length = strlen(target);
-    char* temporary = (char*)malloc(length + sizeof TEMPORARY_SUFFIX);
+    size_t directory_length = folder_length(target);
+    char* temporary = (char*)malloc(directory_length + sizeof TEMPORARY_NAME);
     if (!temporary) {
         free(target);
         return -1;
     }
-    memcpy(temporary, target, length);
-    memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
+    memcpy(temporary, target, directory_length);
+    memcpy(temporary + directory_length, TEMPORARY_NAME, sizeof TEMPORARY_NAME);
     mode_t mode = list_file_mode(target);
     int fd = mkstemp(temporary);
     if (fd < 0) {

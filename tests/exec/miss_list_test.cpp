@@ -93,6 +93,21 @@ TEST_F(MissListTest, ReplacementKeepsLinkAndPermissions) {
               2);
 }
 
+// The new list is written beside the old one under a short name of its own:
+// a list whose name is as long as a file name can be is written as any other.
+TEST_F(MissListTest, ListsWithTheLongestNamesAreWritten) {
+    test_support::temp_dir dir;
+    exec_record_miss(0x000400);
+    for (size_t length : {249, 255}) {
+        SCOPED_TRACE(length);
+        path = dir.file(std::string(length, 'm'));
+        EXPECT_EQ(dump(), "[exec] 1 new entry points; " + path + " now lists 1\n");
+        EXPECT_EQ(read_file(), "000400\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              2);
+}
+
 TEST_F(MissListTest, UnwritableFileIsReportedAndLeftAlone) {
     path = testing::TempDir() + "no_such_directory_for_quorvel/misses.txt";
     exec_record_miss(0x000400);
