@@ -1,9 +1,12 @@
 // The miss list: addresses at which the dispatcher had to interpret although
 // they lie in recompiled regions, recorded once each and merged into a text
 // file that the recompiler reads on its next run.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -159,26 +162,57 @@ static char* follow_links(const char* path) {
     return nullptr;
 }
 
+// The old list's values and this run's in one sorted buffer (*values, which
+// the caller frees): 1, 0 when the heap ran out, or -1 when read_old_list
+// refused the old list.
+static int merge_with_old_list(const char* path, uint32_t** values, size_t* count) {
+    size_t capacity = miss_count + MERGE_EXTRA;
+    *count = 0;
+    *values = (uint32_t*)malloc(capacity * sizeof(uint32_t));
+    if (!*values) return 0;
+    int ok = read_old_list(path, values, count, &capacity);
+    for (size_t i = 0; ok > 0 && i < miss_count; i++) ok = append_value(values, count, &capacity, miss_list[i]);
+    if (ok > 0) qsort(*values, *count, sizeof(uint32_t), exec_compare_u32);
+    return ok;
+}
+
+// Runs that end at the same time take turns: each holds a lock on the list's
+// folder from reading the old list to renaming the new one over it, so that
+// no run replaces the list by a merge that lacks another run's entries. The
+// folder is locked, not the list, since the rename replaces the list's file.
+// The descriptor that holds the lock (closing it unlocks), or -1 when the
+// folder cannot be opened or locked: the merge then goes on alone, and the
+// write shows whether the list can be made at all.
+static int lock_list_folder(const char* target) {
+    size_t length = folder_length(target);
+    char* folder = length ? strndup(target, length) : strdup(".");
+    if (!folder) return -1;
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    free(folder);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
 // Writes the list beside the old one under a temporary name and renames it
 // over the old one once it is complete, so that a full disk or a file-size
-// limit leaves the old list as it was. A symbolic link keeps pointing at the
-// list, also at one not made yet: the file it names is the one replaced.
-static int replace_list_file(const char* path, const uint32_t* values, size_t count, size_t* written) {
-    char* target = follow_links(path);
-    if (!target) return -1;
+// limit leaves the old list as it was. target is the list's file with the
+// symbolic links to it followed, so that a link keeps pointing at the list.
+static int replace_list_file(const char* target, const uint32_t* values, size_t count, size_t* written) {
     size_t directory_length = folder_length(target);
     char* temporary = (char*)malloc(directory_length + sizeof TEMPORARY_NAME);
-    if (!temporary) {
-        free(target);
-        return -1;
-    }
+    if (!temporary) return -1;
     memcpy(temporary, target, directory_length);
     memcpy(temporary + directory_length, TEMPORARY_NAME, sizeof TEMPORARY_NAME);
     mode_t mode = list_file_mode(target);
     int fd = mkstemp(temporary);
     if (fd < 0) {
         free(temporary);
-        free(target);
         return -1;
     }
     FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
@@ -192,7 +226,6 @@ static int replace_list_file(const char* path, const uint32_t* values, size_t co
     if (result == 0 && rename(temporary, target) != 0) result = -1;
     if (result != 0) unlink(temporary);
     free(temporary);
-    free(target);
     return result;
 }
 
@@ -231,29 +264,23 @@ int exec_compare_u32(const void* first, const void* second) {
 }
 
 int exec_dump_misses(const char* path) {
-    size_t capacity = miss_count + MERGE_EXTRA;
+    char* target = follow_links(path);  // null: the list cannot be written
+    int folder_lock = target ? lock_list_folder(target) : -1;
+    uint32_t* values = nullptr;
     size_t count = 0;
-    uint32_t* values = (uint32_t*)malloc(capacity * sizeof(uint32_t));
-    if (!values) {
-        fprintf(stderr, "error: cannot write %s\n", path);
-        return -1;
-    }
-    int ok = read_old_list(path, &values, &count, &capacity);
-    if (ok < 0) {
-        free(values);
-        return -1;
-    }
-    for (size_t i = 0; ok && i < miss_count; i++) ok = append_value(&values, &count, &capacity, miss_list[i]);
-    qsort(values, count, sizeof(uint32_t), exec_compare_u32);
+    int merged = merge_with_old_list(path, &values, &count);
     size_t written = 0;
-    // Out of memory while merging: leave the old file as it is rather than
-    // replace it by a partial list.
-    if (!ok || replace_list_file(path, values, count, &written) != 0) {
-        free(values);
+    // Out of memory while merging: the old file stays as it is rather than
+    // being replaced by a partial list.
+    int result = merged > 0 && target ? replace_list_file(target, values, count, &written) : -1;
+    if (folder_lock >= 0) close(folder_lock);
+    free(target);
+    free(values);
+    if (merged < 0) return -1;  // the old list was refused, and why printed
+    if (result != 0) {
         fprintf(stderr, "error: cannot write %s\n", path);
         return -1;
     }
-    free(values);
     fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", miss_count, path, written);
     return 0;
 }
