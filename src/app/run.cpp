@@ -1,5 +1,9 @@
 // The program's spine: set the machine up in a fixed order, run it frame by
 // frame, and shut it down in a fixed order. The result is the exit code.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +46,23 @@ struct rom_images {
 };
 
 // --- start-up ---
+
+// A standard stream that the caller closed (`2>&-`) leaves its descriptor to
+// the next file opened: a WAV file or a miss list would take it and receive
+// our messages among its data. Each closed one is opened on /dev/null before
+// any file is; 0, or -1 when /dev/null cannot be opened.
+static int open_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lower descriptors are open: this one is the lowest free.
+        int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            return -1;
+        }
+    }
+    return 0;
+}
 
 // All eight loads are made whatever the earlier ones gave, so that every
 // missing file is named; 0 when all are there.
@@ -98,6 +119,10 @@ static int end_run(const options* opts, int outputs_failed) {
 
 int run(int argc, char** argv, const game_description* game, const entry_table_entry* entries,
         uint64_t entry_count) {
+    if (open_closed_standard_streams() != 0) {
+        fprintf(stderr, "error: cannot open /dev/null in place of a closed standard stream\n");
+        return EXIT_SETUP_FAILED;
+    }
     crash_report_install();
     run_catch_stop_signals();
 

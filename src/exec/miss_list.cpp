@@ -1,9 +1,12 @@
 // The miss list: addresses at which the dispatcher had to interpret although
 // they lie in recompiled regions, recorded once each and merged into a text
 // file that the recompiler reads on its next run.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,9 @@ constexpr int MERGE_LINE_BYTES = 64;  // a longer line is read, and parsed, in p
 // Every slot listed once is 1,114,112 lines of seven bytes, under 8 MB: a
 // larger file is no miss list of ours.
 constexpr uint64_t MISS_FILE_MAX = 16ull << 20;
-constexpr char TEMPORARY_SUFFIX[] = ".XXXXXX";  // mkstemp's pattern after the list's own name
+// mkstemp's pattern for the new list beside the old one: short and fixed, so
+// that it fits wherever the list's own name does.
+constexpr char TEMPORARY_NAME[] = ".quorvel-misses.XXXXXX";
 constexpr int LINK_DEPTH_MAX = 40;  // links followed to the list, as the kernel's own limit (ELOOP)
 
 uint32_t miss_list[MISS_LIST_CAPACITY];  // addresses (bit 0 cleared) in the order found
@@ -123,6 +128,13 @@ static mode_t list_file_mode(const char* target) {
     return 0666 & ~mask;
 }
 
+// The length of the folder part of a path, up to and with its last '/'; 0
+// when it has none.
+static size_t folder_length(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? (size_t)(slash - path) + 1 : 0;
+}
+
 // The path of the file that path names once symbolic links are followed,
 // also when the last link points at nothing yet (realpath refuses that). A
 // relative link target counts from the link's directory. Null on a loop of
@@ -137,8 +149,7 @@ static char* follow_links(const char* path) {
         if (length < 0) return current;
         if (depth == LINK_DEPTH_MAX || (size_t)length >= sizeof target) break;
         target[length] = '\0';
-        const char* slash = strrchr(current, '/');
-        size_t directory_length = target[0] != '/' && slash ? (size_t)(slash - current) + 1 : 0;
+        size_t directory_length = target[0] != '/' ? folder_length(current) : 0;
         char* next = (char*)malloc(directory_length + (size_t)length + 1);
         if (next) {
             memcpy(next, current, directory_length);
@@ -151,26 +162,57 @@ static char* follow_links(const char* path) {
     return nullptr;
 }
 
+// The old list's values and this run's in one sorted buffer (*values, which
+// the caller frees): 1, 0 when the heap ran out, or -1 when read_old_list
+// refused the old list.
+static int merge_with_old_list(const char* path, uint32_t** values, size_t* count) {
+    size_t capacity = miss_count + MERGE_EXTRA;
+    *count = 0;
+    *values = (uint32_t*)malloc(capacity * sizeof(uint32_t));
+    if (!*values) return 0;
+    int ok = read_old_list(path, values, count, &capacity);
+    for (size_t i = 0; ok > 0 && i < miss_count; i++) ok = append_value(values, count, &capacity, miss_list[i]);
+    if (ok > 0) qsort(*values, *count, sizeof(uint32_t), exec_compare_u32);
+    return ok;
+}
+
+// Runs that end at the same time take turns: each holds a lock on the list's
+// folder from reading the old list to renaming the new one over it, so that
+// no run replaces the list by a merge that lacks another run's entries. The
+// folder is locked, not the list, since the rename replaces the list's file.
+// The descriptor that holds the lock (closing it unlocks), or -1 when the
+// folder cannot be opened or locked: the merge then goes on alone, and the
+// write shows whether the list can be made at all.
+static int lock_list_folder(const char* target) {
+    size_t length = folder_length(target);
+    char* folder = length ? strndup(target, length) : strdup(".");
+    if (!folder) return -1;
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    free(folder);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
 // Writes the list beside the old one under a temporary name and renames it
 // over the old one once it is complete, so that a full disk or a file-size
-// limit leaves the old list as it was. A symbolic link keeps pointing at the
-// list, also at one not made yet: the file it names is the one replaced.
-static int replace_list_file(const char* path, const uint32_t* values, size_t count, size_t* written) {
-    char* target = follow_links(path);
-    if (!target) return -1;
-    size_t length = strlen(target);
-    char* temporary = (char*)malloc(length + sizeof TEMPORARY_SUFFIX);
-    if (!temporary) {
-        free(target);
-        return -1;
-    }
-    memcpy(temporary, target, length);
-    memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof TEMPORARY_SUFFIX);
+// limit leaves the old list as it was. target is the list's file with the
+// symbolic links to it followed, so that a link keeps pointing at the list.
+static int replace_list_file(const char* target, const uint32_t* values, size_t count, size_t* written) {
+    size_t directory_length = folder_length(target);
+    char* temporary = (char*)malloc(directory_length + sizeof TEMPORARY_NAME);
+    if (!temporary) return -1;
+    memcpy(temporary, target, directory_length);
+    memcpy(temporary + directory_length, TEMPORARY_NAME, sizeof TEMPORARY_NAME);
     mode_t mode = list_file_mode(target);
     int fd = mkstemp(temporary);
     if (fd < 0) {
         free(temporary);
-        free(target);
         return -1;
     }
     FILE* out = fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
@@ -184,7 +226,6 @@ static int replace_list_file(const char* path, const uint32_t* values, size_t co
     if (result == 0 && rename(temporary, target) != 0) result = -1;
     if (result != 0) unlink(temporary);
     free(temporary);
-    free(target);
     return result;
 }
 
@@ -223,29 +264,23 @@ int exec_compare_u32(const void* first, const void* second) {
 }
 
 int exec_dump_misses(const char* path) {
-    size_t capacity = miss_count + MERGE_EXTRA;
+    char* target = follow_links(path);  // null: the list cannot be written
+    int folder_lock = target ? lock_list_folder(target) : -1;
+    uint32_t* values = nullptr;
     size_t count = 0;
-    uint32_t* values = (uint32_t*)malloc(capacity * sizeof(uint32_t));
-    if (!values) {
-        fprintf(stderr, "error: cannot write %s\n", path);
-        return -1;
-    }
-    int ok = read_old_list(path, &values, &count, &capacity);
-    if (ok < 0) {
-        free(values);
-        return -1;
-    }
-    for (size_t i = 0; ok && i < miss_count; i++) ok = append_value(&values, &count, &capacity, miss_list[i]);
-    qsort(values, count, sizeof(uint32_t), exec_compare_u32);
+    int merged = merge_with_old_list(path, &values, &count);
     size_t written = 0;
-    // Out of memory while merging: leave the old file as it is rather than
-    // replace it by a partial list.
-    if (!ok || replace_list_file(path, values, count, &written) != 0) {
-        free(values);
+    // Out of memory while merging: the old file stays as it is rather than
+    // being replaced by a partial list.
+    int result = merged > 0 && target ? replace_list_file(target, values, count, &written) : -1;
+    if (folder_lock >= 0) close(folder_lock);
+    free(target);
+    free(values);
+    if (merged < 0) return -1;  // the old list was refused, and why printed
+    if (result != 0) {
         fprintf(stderr, "error: cannot write %s\n", path);
         return -1;
     }
-    free(values);
     fprintf(stderr, "[exec] %zu new entry points; %s now lists %zu\n", miss_count, path, written);
     return 0;
 }

@@ -1,8 +1,9 @@
 // The WAV file of all sound: a 44-byte PCM header (16-bit stereo at 55,555 Hz)
 // and the samples as they come. The header is written with placeholder sizes
-// at the start and again with the true data length at shutdown; after a
-// failed write, with the length of what reached the file. Its size fields are
-// 32 bits, so the sound is cut where they end.
+// at the start and again with the true data length at shutdown. After a
+// failed write nothing more is appended, and the header then gives the length
+// of what reached the file before it. Its size fields are 32 bits, so the
+// sound is cut where they end.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ constexpr size_t WAV_CHUNK_FRAMES = 4096;  // one frame's sound at most
 static FILE* wav_file;           // the open WAV file, or null
 static const char* wav_path;     // its path as given (for the error line)
 static uint32_t wav_data_bytes;  // sample bytes appended so far, modulo 2^32
-static int wav_write_failed;     // 1 once any write to the file came out short
+static int wav_write_failed;     // 1 once any write to the file came out short: nothing more is appended
 static int wav_cut;              // 1 once the sound reached wav_data_limit
 uint32_t wav_data_limit = WAV_DATA_LIMIT;  // sample bytes the header can describe
 
@@ -71,18 +72,20 @@ static int store(FILE* file, int regular) {
     return 0;
 }
 
-// After a failed write (a full disk, a file-size limit) the file holds less
-// than was appended, and stdio may still hold bytes that it could not write:
-// those go with the stream. The header is then rewritten through a
-// descriptor of our own to claim the whole frames that the file does hold,
-// and the file is cut after them, so that what was stored still plays.
+// After a failed write (a full disk, a file-size limit) the file holds the
+// sound up to the failure and nothing after it. The header is then rewritten
+// through a descriptor of our own to claim the whole frames that the file
+// holds, and the file is cut after them, so that what was stored still
+// plays. Its length is taken before the stream is closed: bytes that stdio
+// could not write and still held would land after the gap and are cut off.
 // Closes the file.
 static void describe_what_was_stored(FILE* file) {
     int fd = dup(fileno(file));
+    struct stat info;
+    int measured = fd >= 0 && fstat(fd, &info) == 0;
     fclose(file);
     if (fd < 0) return;
-    struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size >= WAV_HEADER_BYTES) {
+    if (measured && info.st_size >= WAV_HEADER_BYTES) {
         uint64_t stored = uint64_t(info.st_size) - WAV_HEADER_BYTES;
         if (stored > wav_data_bytes) stored = wav_data_bytes;
         stored -= stored % WAV_BYTES_PER_FRAME;
@@ -119,7 +122,9 @@ int wav_open(const char* path) {
 int wav_is_open() { return wav_file != nullptr; }
 
 void wav_append(const int16_t (*frames)[2], size_t count) {
-    if (!wav_file) return;
+    // Once a write has failed, sound appended later (when the disk has room
+    // again) would follow the lost stretch as if nothing were missing.
+    if (!wav_file || wav_write_failed) return;
     // Past the limit the sizes in the header would wrap and readers would
     // take the file for a short one: the sound stops there, in whole frames.
     uint64_t room = wav_data_bytes < wav_data_limit ? (wav_data_limit - wav_data_bytes) / WAV_BYTES_PER_FRAME : 0;
@@ -141,8 +146,12 @@ void wav_append(const int16_t (*frames)[2], size_t count) {
             put_u16_le(bytes + 4 * i + 2, uint16_t(frames[i][1]));
         }
         size_t length = chunk * WAV_BYTES_PER_FRAME;
-        if (fwrite(bytes, 1, length, wav_file) != length) wav_write_failed = 1;
-        wav_data_bytes += uint32_t(length);
+        int written = fwrite(bytes, 1, length, wav_file) == length;
+        wav_data_bytes += uint32_t(length);  // part of it may have reached the file
+        if (!written) {
+            wav_write_failed = 1;
+            return;
+        }
         frames += chunk;
         count -= chunk;
     }
@@ -154,7 +163,7 @@ int wav_finish() {
     int regular = fstat(fileno(wav_file), &info) == 0 && S_ISREG(info.st_mode);
     // A short file must not pass for a complete one, and the header claims
     // the samples only once they are stored.
-    int failed = store(wav_file, regular) != 0 || wav_write_failed;
+    int failed = wav_write_failed || store(wav_file, regular) != 0;
     int unseekable = 0;
     if (failed && regular) {
         describe_what_was_stored(wav_file);

@@ -283,9 +283,13 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
         std::string merged;
         for (const std::string& line : expected) merged += line;
         EXPECT_EQ(test_support::read_text(dir.file("lists/misses.txt")), merged);
-        // No temporary file is left beside it.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.file("lists")))
-            EXPECT_FALSE(entry.path().filename().string().starts_with("misses.txt.")) << entry.path();
+        // No temporary file is left beside it: its folder holds the list and the links alone.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("lists"))) {
+            std::string name = "lists/" + entry.path().filename().string();
+            bool known = name == "lists/misses.txt";
+            for (const auto& link : c.links) known = known || name == link.first;
+            EXPECT_TRUE(known) << entry.path();
+        }
     }
 }
 

@@ -239,6 +239,48 @@ TEST(Outputs, ClosedStandardErrorLosesOnlyText) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("misses.txt")));
 }
 
+// `quorvel ... 2>&-`: a standard stream that the caller closed leaves its
+// descriptor free, and an output file that took it would receive the
+// program's messages among its data. Every output comes out exactly as in a
+// run with all three streams open.
+TEST(Outputs, ClosedStandardStreamsAreTakenByNoOutputFile) {
+    using test_support::stream_to;
+    struct case_ {
+        const char* what;
+        bool input_closed;
+        stream_to out;
+        stream_to err;
+    };
+    const case_ cases[] = {
+        {"standard error closed", false, stream_to::null_device, stream_to::closed},
+        {"all three closed", true, stream_to::closed, stream_to::closed},
+    };
+    auto run_into = [](const temp_dir& dir, const test_support::run_options& options) {
+        return run_program({quorvel_binary(), "--rom-path", minimal_romset(), "--headless", "--frames", "30",
+                            "--wav", dir.file("run.wav"), "--dump-misses", dir.file("misses.txt")},
+                           options);
+    };
+    const std::vector<std::string> fixed_clock = {"VK_RTC=2024-02-29 13:45:07"};
+    temp_dir reference;
+    run_result open_streams = run_into(reference, {.extra_env = fixed_clock, .drop_vk_env = true});
+    ASSERT_EQ(open_streams.exit_code, 0) << open_streams.err;
+    std::vector<uint8_t> wav = test_support::read_file(reference.file("run.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    ASSERT_EQ(wav_frames(reference.file("run.wav")), long(wav.size() - 44) / 4);
+    std::string misses = test_support::read_text(reference.file("misses.txt"));
+
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        run_result run = run_into(dir, {.out = c.out, .err = c.err, .input_closed = c.input_closed,
+                                        .extra_env = fixed_clock, .drop_vk_env = true});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_TRUE(test_support::read_file(dir.file("run.wav")) == wav) << "not the sound of the run alone";
+        EXPECT_EQ(wav_frames(dir.file("run.wav")), long(wav.size() - 44) / 4);
+        EXPECT_EQ(test_support::read_text(dir.file("misses.txt")), misses);
+    }
+}
+
 // Ctrl-C (or a SIGTERM) is how a headless run without --frames ends: it must
 // end as a quit from the window does, with every file finished.
 TEST(Outputs, SignalEndsAHeadlessRunLikeAQuit) {

@@ -1,11 +1,17 @@
 // The miss list and its merge into the recompiler's text file.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "exec_fixture.h"
 #include "support/test_support.h"
@@ -13,6 +19,17 @@
 using namespace exec_test;
 
 namespace {
+
+// Whether a lock on the inode given is waited for, as /proc/locks shows it:
+// "N: -> FLOCK  ADVISORY  WRITE PID MAJOR:MINOR:INODE 0 EOF".
+bool lock_is_waited_for(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string inode_field = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find(" -> ") != std::string::npos && line.find(inode_field) != std::string::npos) return true;
+    }
+    return false;
+}
 
 class MissListTest : public ExecTest {
 protected:
@@ -91,6 +108,62 @@ TEST_F(MissListTest, ReplacementKeepsLinkAndPermissions) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
               2);
+}
+
+// The new list is written beside the old one under a short name of its own:
+// a list whose name is as long as a file name can be is written as any other.
+TEST_F(MissListTest, ListsWithTheLongestNamesAreWritten) {
+    test_support::temp_dir dir;
+    exec_record_miss(0x000400);
+    for (size_t length : {249, 255}) {
+        SCOPED_TRACE(length);
+        path = dir.file(std::string(length, 'm'));
+        EXPECT_EQ(dump(), "[exec] 1 new entry points; " + path + " now lists 1\n");
+        EXPECT_EQ(read_file(), "000400\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              2);
+}
+
+// Two runs that end at the same time merge one after the other, whichever
+// comes first: while one holds the lock on the list's folder (from reading
+// the old list to renaming the new one), the other waits, then merges into
+// the list that the first one wrote. Here the test is the first run.
+TEST_F(MissListTest, MergeWaitsForTheMergeOfAnotherRun) {
+    test_support::temp_dir dir;
+    path = dir.file("misses.txt");
+    write_file("000400\n");
+    int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    struct stat folder_info;
+    ASSERT_EQ(fstat(folder, &folder_info), 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+
+    exec_record_miss(0x000402);
+    std::atomic<bool> finished = false;
+    int result = 1;
+    testing::internal::CaptureStderr();
+    std::thread second_run([&] {
+        result = exec_dump_misses(path.c_str());
+        finished = true;
+    });
+    bool waited = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!finished && !waited && std::chrono::steady_clock::now() < deadline) {
+        waited = lock_is_waited_for(folder_info.st_ino);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The first run's merge, as the program writes it.
+    dir.write("first-run.txt", "000400\n00F000\n");
+    std::filesystem::rename(dir.file("first-run.txt"), path);
+    close(folder);
+    second_run.join();
+    std::string printed = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(waited) << "the merge did not wait for the lock on the list's folder";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(printed, "[exec] 1 new entry points; " + path + " now lists 3\n");
+    EXPECT_EQ(read_file(), "000400\n000402\n00F000\n");
 }
 
 TEST_F(MissListTest, UnwritableFileIsReportedAndLeftAlone) {

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -310,6 +312,50 @@ TEST_F(OutputFiles, WavStopsAtTheLargestSizeItsHeaderCanDescribe) {
     // The last frame kept is the one the limit falls after.
     size_t last = 83331 % 4096;
     EXPECT_EQ(int16_t(wav[44 + 83331 * 4] | wav[45 + 83331 * 4] << 8), samples[2 * last]);
+}
+
+// A full disk that has room again later in the run: once a write has failed
+// nothing more is appended, so the file never holds sound from two places of
+// the run spliced together. A file-size limit that is lowered and raised again
+// stands in for the disk.
+TEST_F(OutputFiles, WavTakesNothingMoreAfterAFailedWrite) {
+    const rlim_t full_at = 100002;  // within a frame, and within a write
+    std::string path = dir + "/gap.wav";
+    rlimit room;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &room), 0);
+    rlimit full = {full_at, room.rlim_max};
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails, as on a full disk
+    ASSERT_EQ(host_init("test", 1, 0, 1, nullptr), 0);
+    ASSERT_EQ(wav_open(path.c_str()), 0);
+    std::vector<int16_t> all;
+    for (int call = 0; call < 60; call++) {
+        // The disk is full from byte 100,002 on, until call 40 makes room again.
+        if (call == 10) setrlimit(RLIMIT_FSIZE, &full);
+        if (call == 40) setrlimit(RLIMIT_FSIZE, &room);
+        std::vector<int16_t> samples = test_sound(939, call);
+        host_output_audio(as_frames(samples), 939);
+        all.insert(all.end(), samples.begin(), samples.end());
+    }
+    testing::internal::CaptureStderr();
+    int result = host_shutdown();
+    std::string err = testing::internal::GetCapturedStderr();
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(err, "error: cannot write " + path + "\n");
+    std::vector<uint8_t> wav = read_file(path);
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_LE(wav.size(), full_at);
+    size_t frames = (wav.size() - 44) / 4;
+    EXPECT_EQ(wav.size(), 44 + frames * 4);
+    EXPECT_GT(wav.size(), full_at - 4);
+    EXPECT_EQ(u32_le(wav, 40), frames * 4);
+    EXPECT_EQ(u32_le(wav, 4), frames * 4 + 36);
+    // The samples are the first ones of the run, up to the failure.
+    size_t mismatches = 0;
+    for (size_t i = 0; i < frames * 2; i++)
+        mismatches += int16_t(wav[44 + 2 * i] | wav[45 + 2 * i] << 8) != all[i];
+    EXPECT_EQ(mismatches, 0u);
 }
 
 // A pipe cannot be rewound to put the length in: every sample still went out,

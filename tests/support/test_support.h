@@ -76,11 +76,12 @@ inline std::string read_text(const std::string& path) {
 // --- programs ---
 
 // Where a child's standard output or error goes. Its standard input is
-// always /dev/null: no program under test waits for a terminal.
+// /dev/null unless it is closed: no program under test waits for a terminal.
 enum class stream_to {
     null_device,
     result,    // into run_result.out or .err
     test_log,  // our own stream, so that its messages show in the test's log
+    closed,    // no stream at all, as the shell's 2>&- leaves it
 };
 
 struct run_options {
@@ -89,6 +90,7 @@ struct run_options {
     bool search_path = false;
     stream_to out = stream_to::null_device;
     stream_to err = stream_to::result;
+    bool input_closed = false;  // standard input closed (<&-) instead of /dev/null
     // "NAME=value" entries that replace or add to our environment.
     std::vector<std::string> extra_env = {};
     // Leave out our VK_* variables, the program's debug switches: one set in
@@ -115,6 +117,7 @@ inline void redirect_stream(posix_spawn_file_actions_t* actions, int fd, stream_
     if (where == stream_to::null_device) posix_spawn_file_actions_addopen(actions, fd, "/dev/null", O_WRONLY, 0);
     if (where == stream_to::result)
         posix_spawn_file_actions_addopen(actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (where == stream_to::closed) posix_spawn_file_actions_addclose(actions, fd);
 }
 
 // Starts a program with the argument vector as given; -1 when it cannot
@@ -141,7 +144,11 @@ inline pid_t start_program(const std::vector<std::string>& args, const run_optio
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.input_closed) {
+        posix_spawn_file_actions_addclose(&actions, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     redirect_stream(&actions, 1, options.out, options.capture_dir + "/child.out");
     redirect_stream(&actions, 2, options.err, options.capture_dir + "/child.err");
     auto spawn = options.search_path ? posix_spawnp : posix_spawn;
