@@ -1,6 +1,6 @@
 // The built program against inputs that are not what they should be: a
 // directory, a FIFO or a device where a file belongs, files far larger than
-// anything the machine uses, a window scale below 1, a miss list on a full
+// anything the machine uses, a window scale outside 1-51, a miss list on a full
 // disk, under a file-size limit, unreadable or behind symbolic links, and
 // clock dates that do not exist. Each run has a time limit, so that a
 // start-up or shutdown that blocks or reads forever fails instead of hanging
@@ -128,15 +128,21 @@ TEST(HostileInputs, StartUpNamesWhatIsNoUsableFile) {
     }
 }
 
-TEST(HostileInputs, WindowScaleBelowOneIsABadCommandLine) {
-    for (const char* scale : {"0", "-1", "abc"}) {
+// A scale below 1 gives no picture; one above 51 a window wider than SDL
+// makes, or one whose size does not even fit an int.
+TEST(HostileInputs, WindowScaleWithoutAWindowIsABadCommandLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "at least 1"},          {"-1", "at least 1"},         {"abc", "at least 1"},
+        {"52", "at most 51"},         {"13421772", "at most 51"},   {"2147483647", "at most 51"},
+        {"99999999999", "at most 51"},
+    };
+    for (const auto& [scale, bound] : cases) {
         SCOPED_TRACE(scale);
         limited_result result = run_limited(quorvel_args({"--headless", "--scale", scale, "--frames", "1"}));
         ASSERT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_code, 2);
-        EXPECT_EQ(result.err, "error: --scale '" + std::string(scale) +
-                                  "': the window scale must be a number of at least 1\n" +
-                                  usage_for(quorvel_binary()));
+        EXPECT_EQ(result.err, "error: --scale '" + std::string(scale) + "': the window scale must be a number of " +
+                                  bound + "\n" + usage_for(quorvel_binary()));
     }
 }
 
