@@ -251,9 +251,11 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
         {"chain of links to a list not made yet", {{"link", "DIR/lists/hop"}, {"lists/hop", "misses.txt"}}, nullptr},
         {"link to an existing list", {{"link", "lists/misses.txt"}}, "000400\nC00010\n"},
     };
-    // The demo set meets code without routines within its first frames.
-    const std::vector<std::string> run = {"--headless", "--frames", "10", "--rom-path",
-                                          QUORVEL_BINARY_DIR "/roms/demo"};
+    // The demo set meets code without routines within its first frames, when
+    // its own routines run it (with another set's, it would run
+    // interpreter-only and record nothing).
+    const std::vector<std::string> run = {QUORVEL_DEMO_ROUTINES_PROGRAM, "--headless", "--frames", "10",
+                                          "--rom-path", QUORVEL_BINARY_DIR "/roms/demo"};
     const child_setup fixed_clock = {.env = {"VK_RTC=2024-02-29 13:45:07"}};
     auto lines_of = [](const std::string& text) {
         std::set<std::string> lines;
@@ -264,7 +266,9 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
     temp_dir reference;
     std::vector<std::string> args = run;
     args.insert(args.end(), {"--dump-misses", reference.file("misses.txt")});
-    ASSERT_EQ(run_limited(quorvel_args(args), fixed_clock).exit_code, 0);
+    limited_result reference_run = run_limited(args, fixed_clock);
+    ASSERT_EQ(reference_run.exit_code, 0) << reference_run.err;
+    ASSERT_EQ(reference_run.err.find("interpreter only"), std::string::npos) << reference_run.err;
     std::set<std::string> this_run = lines_of(test_support::read_text(reference.file("misses.txt")));
     ASSERT_FALSE(this_run.empty());
 
@@ -280,7 +284,7 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
 
         args = run;
         args.insert(args.end(), {"--dump-misses", dir.file("link")});
-        limited_result result = run_limited(quorvel_args(args), fixed_clock);
+        limited_result result = run_limited(args, fixed_clock);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_NE(result.err.find(dir.file("link") + " now lists " + std::to_string(expected.size()) + "\n"),
                   std::string::npos)
