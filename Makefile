@@ -28,8 +28,20 @@ Q_ROMS = $(call quote,$(ROMS))
 deps:
 	@./tools/install-deps.sh
 
+# CMake refuses to switch the generator of a build folder, and both commands
+# build with Ninja: a folder configured by hand with another generator (cmake
+# makes Makefiles when given no -G) is configured again from scratch, keeping
+# the project's own settings (QUORVEL_*) through an initial cache script.
 configure: deps
-	@cmake -S . -B $(Q_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+	@build=$(Q_BUILD); cache="$$build/CMakeCache.txt"; kept="$$build/kept-settings.cmake"; set --; \
+	if [ -f "$$cache" ] && ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$$cache"; then \
+	    echo "$$build was configured for $$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$$cache"), not Ninja:" \
+	        "configuring it again for Ninja, keeping its QUORVEL_ settings"; \
+	    sed -n 's/^\(QUORVEL_[A-Za-z0-9_]*\):\(BOOL\|STRING\|PATH\|FILEPATH\)=\(.*\)$$/set(\1 [==[\3]==] CACHE \2 "")/p' \
+	        "$$cache" > "$$kept" && rm -rf "$$cache" "$$build/CMakeFiles" && set -- -C "$$kept"; \
+	fi; \
+	cmake -S . -B "$$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$$@" $(CMAKE_ARGS) >/dev/null; \
+	status=$$?; rm -f "$$kept"; exit $$status
 
 build: configure
 	@cmake --build $(Q_BUILD) -j $(JOBS)
