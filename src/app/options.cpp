@@ -29,6 +29,12 @@ static const char USAGE_TEXT[] =
 
 static const int DEFAULT_SCALE = 3;
 static const int SMALLEST_SCALE = 1;  // a smaller one would make a window without a picture
+// SDL refuses a window wider or taller than 16384 pixels ("Window is too
+// large"); the picture is wider than tall, so 16384 / 320 = 51 is the largest
+// scale whose window can be made. A larger one is refused here, before any
+// size is multiplied out.
+static const int SDL_WINDOW_SIZE_MAX = 16384;
+static const int LARGEST_SCALE = SDL_WINDOW_SIZE_MAX / SCREEN_WIDTH;
 static const int32_t NO_FRAME_LIMIT = -1;
 
 // --- numbers ---
@@ -85,12 +91,18 @@ static int bad_command_line(const char* program_name) {
     return -1;
 }
 
-// --scale N; 0, or -1 after saying why a scale below 1 is refused.
+// --scale N; 0, or -1 after saying why a scale below 1, or one too large for
+// a window, is refused. The number saturates, so a huge one is simply too large.
 static int set_scale(options* opts, const char* value) {
     int32_t scale = parse_decimal_prefix(value);
     if (scale < SMALLEST_SCALE) {
         fprintf(stderr, "error: --scale '%s': the window scale must be a number of at least %d\n", value,
                 SMALLEST_SCALE);
+        return -1;
+    }
+    if (scale > LARGEST_SCALE) {
+        fprintf(stderr, "error: --scale '%s': the window scale must be a number of at most %d\n", value,
+                LARGEST_SCALE);
         return -1;
     }
     opts->scale = scale;

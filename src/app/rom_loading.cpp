@@ -91,35 +91,41 @@ void load_swap16(uint8_t* buffer, uint64_t length) {
     }
 }
 
+// One layout entry into the region; 0, or -1 after the line that names the
+// file (silently when its read falls short).
+static int load_layout_entry(const char* directory, const game_description* game, const prom_layout_entry* entry,
+                             uint8_t* region) {
+    // Only the bytes the layout takes are read, however long the file.
+    char path[PATH_MAX_LENGTH + 1];
+    uint64_t file_size = 0;
+    FILE* file = open_rom_file(directory, entry->file, INPUT_FILE_NO_LIMIT, &file_size, path);
+    if (!file) return -1;
+    if ((uint64_t)entry->file_offset + entry->length > file_size ||
+        (uint64_t)entry->region_offset + entry->length > game->program_size) {
+        fprintf(stderr, "error: %s is smaller than the layout expects\n", entry->file);
+        fclose(file);
+        return -1;
+    }
+    uint8_t* destination = region + entry->region_offset;
+    int read = read_rom_range(file, entry->file_offset, entry->length, destination);
+    fclose(file);
+    if (read != 0) return -1;
+    if (entry->word_swap) load_swap16(destination, entry->length);
+    return 0;
+}
+
 uint8_t* load_program_region(const char* directory, const game_description* game) {
     uint8_t* region = (uint8_t*)calloc(game->program_size ? game->program_size : 1, 1);
     if (!region) return nullptr;
-    for (int e = 0; e < LAYOUT_ENTRIES_MAX; e++) {
-        const prom_layout_entry* entry = &game->program_layout[e];
-        if (!entry->file) break;
-        // Only the bytes the layout takes are read, however long the file.
-        char path[PATH_MAX_LENGTH + 1];
-        uint64_t file_size = 0;
-        FILE* file = open_rom_file(directory, entry->file, INPUT_FILE_NO_LIMIT, &file_size, path);
-        if (!file) {
-            free(region);
-            return nullptr;
-        }
-        if ((uint64_t)entry->file_offset + entry->length > file_size ||
-            (uint64_t)entry->region_offset + entry->length > game->program_size) {
-            fprintf(stderr, "error: %s is smaller than the layout expects\n", entry->file);
-            fclose(file);
-            free(region);
-            return nullptr;
-        }
-        uint8_t* destination = region + entry->region_offset;
-        int read = read_rom_range(file, entry->file_offset, entry->length, destination);
-        fclose(file);
-        if (read != 0) {
-            free(region);
-            return nullptr;
-        }
-        if (entry->word_swap) load_swap16(destination, entry->length);
+    // Every entry is tried, so that one run names every file that is missing
+    // or too short.
+    int failed = 0;
+    for (int e = 0; e < LAYOUT_ENTRIES_MAX && game->program_layout[e].file; e++) {
+        if (load_layout_entry(directory, game, &game->program_layout[e], region) != 0) failed = 1;
+    }
+    if (failed) {
+        free(region);
+        return nullptr;
     }
     return region;
 }
@@ -154,14 +160,14 @@ uint8_t* load_sprite_region(const char* directory, const game_description* game)
     uint8_t* region = (uint8_t*)calloc(game->sprite_size ? game->sprite_size : 1, 1);
     if (!region) return nullptr;
     uint64_t fill = 0;
-    for (int p = 0; p < SPRITE_PAIRS_MAX; p++) {
-        const sprite_pair* pair = &game->sprite_pairs[p];
-        if (!pair->even_file) break;
+    // Every pair is tried, so that one run names every file that is missing.
+    int failed = 0;
+    for (int p = 0; p < SPRITE_PAIRS_MAX && game->sprite_pairs[p].even_file; p++) {
         uint8_t *even, *odd;
         uint64_t length = 0;
-        if (load_sprite_pair(directory, pair, game->sprite_size - fill, &even, &odd, &length) != 0) {
-            free(region);
-            return nullptr;
+        if (load_sprite_pair(directory, &game->sprite_pairs[p], game->sprite_size - fill, &even, &odd, &length) != 0) {
+            failed = 1;
+            continue;
         }
         // Even file on even bytes, odd file on odd bytes: the tile decoder
         // reads the pair as one interleaved stream.
@@ -173,6 +179,10 @@ uint8_t* load_sprite_region(const char* directory, const game_description* game)
         free(even);
         free(odd);
         fill += 2 * length;
+    }
+    if (failed) {
+        free(region);
+        return nullptr;
     }
     return region;
 }

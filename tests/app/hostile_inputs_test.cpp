@@ -1,6 +1,6 @@
 // The built program against inputs that are not what they should be: a
 // directory, a FIFO or a device where a file belongs, files far larger than
-// anything the machine uses, a window scale below 1, a miss list on a full
+// anything the machine uses, a window scale outside 1-51, a miss list on a full
 // disk, under a file-size limit, unreadable or behind symbolic links, and
 // clock dates that do not exist. Each run has a time limit, so that a
 // start-up or shutdown that blocks or reads forever fails instead of hanging
@@ -128,15 +128,21 @@ TEST(HostileInputs, StartUpNamesWhatIsNoUsableFile) {
     }
 }
 
-TEST(HostileInputs, WindowScaleBelowOneIsABadCommandLine) {
-    for (const char* scale : {"0", "-1", "abc"}) {
+// A scale below 1 gives no picture; one above 51 a window wider than SDL
+// makes, or one whose size does not even fit an int.
+TEST(HostileInputs, WindowScaleWithoutAWindowIsABadCommandLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "at least 1"},          {"-1", "at least 1"},         {"abc", "at least 1"},
+        {"52", "at most 51"},         {"13421772", "at most 51"},   {"2147483647", "at most 51"},
+        {"99999999999", "at most 51"},
+    };
+    for (const auto& [scale, bound] : cases) {
         SCOPED_TRACE(scale);
         limited_result result = run_limited(quorvel_args({"--headless", "--scale", scale, "--frames", "1"}));
         ASSERT_FALSE(result.timed_out);
         EXPECT_EQ(result.exit_code, 2);
-        EXPECT_EQ(result.err, "error: --scale '" + std::string(scale) +
-                                  "': the window scale must be a number of at least 1\n" +
-                                  usage_for(quorvel_binary()));
+        EXPECT_EQ(result.err, "error: --scale '" + std::string(scale) + "': the window scale must be a number of " +
+                                  bound + "\n" + usage_for(quorvel_binary()));
     }
 }
 
@@ -245,9 +251,11 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
         {"chain of links to a list not made yet", {{"link", "DIR/lists/hop"}, {"lists/hop", "misses.txt"}}, nullptr},
         {"link to an existing list", {{"link", "lists/misses.txt"}}, "000400\nC00010\n"},
     };
-    // The demo set meets code without routines within its first frames.
-    const std::vector<std::string> run = {"--headless", "--frames", "10", "--rom-path",
-                                          QUORVEL_BINARY_DIR "/roms/demo"};
+    // The demo set meets code without routines within its first frames, when
+    // its own routines run it (with another set's, it would run
+    // interpreter-only and record nothing).
+    const std::vector<std::string> run = {QUORVEL_DEMO_ROUTINES_PROGRAM, "--headless", "--frames", "10",
+                                          "--rom-path", QUORVEL_BINARY_DIR "/roms/demo"};
     const child_setup fixed_clock = {.env = {"VK_RTC=2024-02-29 13:45:07"}};
     auto lines_of = [](const std::string& text) {
         std::set<std::string> lines;
@@ -258,7 +266,9 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
     temp_dir reference;
     std::vector<std::string> args = run;
     args.insert(args.end(), {"--dump-misses", reference.file("misses.txt")});
-    ASSERT_EQ(run_limited(quorvel_args(args), fixed_clock).exit_code, 0);
+    limited_result reference_run = run_limited(args, fixed_clock);
+    ASSERT_EQ(reference_run.exit_code, 0) << reference_run.err;
+    ASSERT_EQ(reference_run.err.find("interpreter only"), std::string::npos) << reference_run.err;
     std::set<std::string> this_run = lines_of(test_support::read_text(reference.file("misses.txt")));
     ASSERT_FALSE(this_run.empty());
 
@@ -274,7 +284,7 @@ TEST(HostileInputs, MissListThroughSymbolicLinksIsMergedIntoTheirTarget) {
 
         args = run;
         args.insert(args.end(), {"--dump-misses", dir.file("link")});
-        limited_result result = run_limited(quorvel_args(args), fixed_clock);
+        limited_result result = run_limited(args, fixed_clock);
         EXPECT_EQ(result.exit_code, 0) << result.err;
         EXPECT_NE(result.err.find(dir.file("link") + " now lists " + std::to_string(expected.size()) + "\n"),
                   std::string::npos)

@@ -6,11 +6,11 @@ execute_process(COMMAND make -n -s -C ${SOURCE} run BUILD=${BUILD}
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "make -n run: exit ${result}\n${err}")
 endif()
-if(NOT recipe MATCHES "--build ${BUILD} [^\n]*--target ([^\n]+)\n")
+if(NOT recipe MATCHES "--build '${BUILD}' [^\n]*--target ([^\n]+)\n")
   message(FATAL_ERROR "make run builds no chosen targets:\n${recipe}")
 endif()
 string(REPLACE " " ";" targets "${CMAKE_MATCH_1}")
-if(NOT recipe MATCHES "\n${BUILD}/quorvel --rom-path ${BUILD}/roms/demo")
+if(NOT recipe MATCHES "\n'${BUILD}/quorvel' --rom-path '${BUILD}/roms/demo'")
   message(FATAL_ERROR "make run does not run the demo set:\n${recipe}")
 endif()
 

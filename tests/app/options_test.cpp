@@ -49,6 +49,9 @@ struct options_case {
 std::string scale_refused(const std::string& value) {
     return "error: --scale '" + value + "': the window scale must be a number of at least 1\n";
 }
+std::string scale_too_large(const std::string& value) {
+    return "error: --scale '" + value + "': the window scale must be a number of at most 51\n";
+}
 
 void expect_text(const char* actual, const char* expected, const char* field) {
     if (!expected) {
@@ -95,6 +98,7 @@ const std::vector<options_case> OPTION_CASES = {
     {{"--frames", "5", "--frames", "9"}, 0, [](expected_options& e) { e.frames = 9; }},
     {{"--scale", "1"}, 0, [](expected_options& e) { e.scale = 1; }},
     {{"--scale", " 4x"}, 0, [](expected_options& e) { e.scale = 4; }},
+    {{"--scale", "51"}, 0, [](expected_options& e) { e.scale = 51; }},  // a 16320 x 11424 window
     {{"--screenshot", "100:C:\\shots\\a.png", "--screenshot", ":a.png", "--screenshot", "7:"}, 0,
      [](expected_options& e) { e.screenshots = {{100, "C:\\shots\\a.png"}, {0, "a.png"}, {7, ""}}; }},
     {{"--screenshot", "x:y.png"}, 0, [](expected_options& e) { e.screenshots = {{0, "y.png"}}; }},
@@ -121,6 +125,11 @@ const std::vector<options_case> OPTION_CASES = {
     {{"--scale", "abc"}, -1, nullptr, scale_refused("abc")},
     {{"--scale", "-99999999999"}, -1, nullptr, scale_refused("-99999999999")},
     {{"--scale", "0", "--scale", "2", "--bogus"}, -1, nullptr, scale_refused("0")},
+    // nor can a window wider than 16384 pixels be made
+    {{"--scale", "52"}, -1, nullptr, scale_too_large("52")},
+    {{"--scale", "13421772"}, -1, nullptr, scale_too_large("13421772")},
+    {{"--scale", "2147483647"}, -1, nullptr, scale_too_large("2147483647")},
+    {{"--scale", "99999999999"}, -1, nullptr, scale_too_large("99999999999")},
 };
 
 }  // namespace

@@ -79,8 +79,9 @@ TEST(Program, EveryMissingFileIsNamedThenTheSummary) {
     run_result result = run_quorvel({"--headless", "--rom-path", empty.path()});
     EXPECT_EQ(result.exit_code, 1);
     std::string expected;
-    for (const char* name : {"417-p1.p1", "sysrom-e2.bin", "sysglyph.bin", "syssnd.bin", "syszoom.bin",
-                             "417-c1.c1", "417-c2.c2", "417-s1.s1", "417-m1.m1"}) {
+    for (const char* name : {"417-p1.p1", "417-sp2.sp2", "sysrom-e2.bin", "sysglyph.bin", "syssnd.bin",
+                             "syszoom.bin", "417-c1.c1", "417-c2.c2", "417-c3.c3", "417-c4.c4", "417-c5.c5",
+                             "417-c6.c6", "417-s1.s1", "417-m1.m1"}) {
         expected += "error: cannot open " + empty.path() + "/" + name + "\n";
     }
     EXPECT_EQ(result.err, expected + MISSING_SUMMARY);
@@ -101,6 +102,20 @@ TEST(Program, SetUpFailuresOfADamagedSet) {
          },
          {},
          "error: cannot open DIR/417-c3.c3\nerror: cannot open DIR/417-c4.c4\n" + std::string(MISSING_SUMMARY)},
+        {"a sprite file of two pairs missing",
+         [](const temp_dir& d) {
+             std::filesystem::remove(d.file("417-c3.c3"));
+             std::filesystem::remove(d.file("417-c5.c5"));
+         },
+         {},
+         "error: cannot open DIR/417-c3.c3\nerror: cannot open DIR/417-c5.c5\n" + std::string(MISSING_SUMMARY)},
+        {"both program files missing",
+         [](const temp_dir& d) {
+             std::filesystem::remove(d.file("417-p1.p1"));
+             std::filesystem::remove(d.file("417-sp2.sp2"));
+         },
+         {},
+         "error: cannot open DIR/417-p1.p1\nerror: cannot open DIR/417-sp2.sp2\n" + std::string(MISSING_SUMMARY)},
         {"sprite pair of unequal lengths",
          [](const temp_dir& d) {
              d.write("417-c1.c1", std::string(4096, '\0'));

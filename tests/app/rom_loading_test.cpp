@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_internal.h"
 #include "app_test_support.h"
@@ -178,6 +180,39 @@ TEST_F(RomLoadingTest, SpritePairFailures) {
         game_description game = small_game();
         capture();
         EXPECT_EQ(load_sprite_region(local.path().c_str(), &game), nullptr);
+        captured();
+        std::string expected = c.expected_err;
+        for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, local.path());
+        EXPECT_EQ(err, expected);
+    }
+}
+
+// A failing entry or pair does not stop the loader: the files after it are
+// tried too, so that one run names every file of the region that fails.
+TEST_F(RomLoadingTest, EveryFileIsTriedBeforeARegionFails) {
+    struct failure_case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // those present, with their contents
+        uint8_t* (*loader)(const char*, const game_description*);
+        std::string expected_err;  // with DIR for the directory
+    };
+    const failure_case cases[] = {
+        {"both program files missing", {}, load_program_region,
+         "error: cannot open DIR/p.bin\nerror: cannot open DIR/q.bin\n"},
+        {"short program file, then a missing one", {{"p.bin", "01234"}}, load_program_region,
+         "error: p.bin is smaller than the layout expects\nerror: cannot open DIR/q.bin\n"},
+        {"a file of each sprite pair missing", {{"c2", "abc"}, {"c4", "def"}}, load_sprite_region,
+         "error: cannot open DIR/c1\nerror: cannot open DIR/c3\n"},
+        {"unequal pair, then a missing file", {{"c1", "AB"}, {"c2", "a"}, {"c3", "D"}}, load_sprite_region,
+         "error: cannot open DIR/c4\n"},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir local;
+        for (const auto& [name, contents] : c.files) local.write(name, contents);
+        game_description game = small_game();
+        capture();
+        EXPECT_EQ(c.loader(local.path().c_str(), &game), nullptr);
         captured();
         std::string expected = c.expected_err;
         for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, local.path());
