@@ -49,7 +49,7 @@ protected:
     std::string dir = scratch.path();
 };
 
-const std::regex LINE_FRAME("  ([A-Za-z_][A-Za-z0-9_:]*)  (/[^ ]+):([0-9]+)");
+const std::regex LINE_FRAME("  ([A-Za-z_][A-Za-z0-9_:]*)  (/.+):([0-9]+)");  // the path may hold blanks
 const std::regex SYMBOL_FRAME("  ([A-Za-z_][A-Za-z0-9_]*)\\+0x([0-9a-f]+)");
 
 TEST_F(CrashReport, AccessViolationNamesTheFunctionsWithFileAndLine) {

@@ -114,7 +114,11 @@ TEST_F(KitTest, DecoderAgreesWithObjdumpOnEveryOpcodeWord) {
         fwrite(rec, 1, sizeof rec, f);
     }
     fclose(f);
-    std::string cmd = "m68k-linux-gnu-objdump -D -b binary -m m68k:68000 " + bin;
+    // The build folder may lie under a path with blanks or quotes: one shell word.
+    std::string quoted_bin = "'";
+    for (char c : bin) quoted_bin += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted_bin += "'";
+    std::string cmd = "m68k-linux-gnu-objdump -D -b binary -m m68k:68000 " + quoted_bin;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::map<uint32_t, std::pair<int, std::string>> theirs;  // offset -> length, mnemonic
