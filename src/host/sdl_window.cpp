@@ -119,8 +119,11 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
     // A fullscreen window is made with the scaled size too: it is the size
     // that F11 returns to.
     int w = scale * HOST_FRAME_WIDTH, h = scale * HOST_FRAME_HEIGHT;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (fullscreen_flag) flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
+    // Made hidden and shown once the renderer exists: a renderer that needs
+    // another kind of window (OpenGL) makes it anew, and a window made visible
+    // would flash up and be replaced at every start.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (fullscreen_flag) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         fprintf(stderr, "error: SDL_CreateWindow: %s\n", SDL_GetError());
@@ -138,6 +141,7 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
         fprintf(stderr, "error: SDL renderer: %s\n", SDL_GetError());
         return -1;
     }
+    SDL_ShowWindow(window);
     host_pacing_start();
 
     open_audio();

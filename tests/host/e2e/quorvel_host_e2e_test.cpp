@@ -1,6 +1,7 @@
 // Whole runs of the built program on the minimal ROM set, as a user makes
-// them: a window under X closed with Esc (windowed and fullscreen), and a
-// headless run that records, writes the WAV file and a screenshot at once.
+// them: a window under X closed with Esc (windowed and fullscreen), the
+// windows a start shows, and a headless run that records, writes the WAV
+// file and a screenshot at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "../host_test_util.h"
+#include "x_root_watch.h"
 
 using namespace host_test;
 
@@ -30,6 +32,34 @@ protected:
     }
     temp_dir scratch{"quorvel-host"};
     std::string dir = scratch.path();
+};
+
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+// How long a run may take to show its window and end. A loaded machine can
+// be slow; a long wait costs nothing when all goes well.
+constexpr seconds WINDOW_WAIT{60};
+
+// Asks until the answer is yes or the time is up, with a short pause between.
+bool wait_until(seconds limit, const std::function<bool()>& ready) {
+    steady_clock::time_point deadline = steady_clock::now() + limit;
+    while (!ready()) {
+        if (steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A started program whose end is noticed without waiting for it.
+struct child_program {
+    pid_t pid;
+    bool ended = false;
+    int status = 0;  // the wait status, once ended
+    bool has_ended() {
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        return ended;
+    }
 };
 
 // Starts quorvel in a window, waits for the window, does what the test asks
@@ -109,6 +139,37 @@ TEST_F(QuorvelHost, LeavingFullscreenGivesTheScaledWindow) {
     });
     EXPECT_TRUE(exited_zero(run)) << run.status << "\n" << run.err;
     EXPECT_NE(geometry.find("Geometry: 640x448"), std::string::npos) << geometry;
+}
+
+// A start shows one window, made once as it stays: none that flashes up and
+// is replaced by another, in a window or fullscreen.
+TEST_F(QuorvelHost, EveryStartMapsOneWindow) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--scale", "2"}, {"--fullscreen"}}) {
+        SCOPED_TRACE(mode[0]);
+        x_watch::root_watch watch;
+        ASSERT_TRUE(watch.ready()) << "cannot open the display " << getenv("DISPLAY");
+        std::vector<std::string> args = {QUORVEL, "--rom-path", MINIMAL_SET, "--frames", "30"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        run_options options = host_run_options(dir + "/program", {"SDL_AUDIODRIVER=dummy"});
+        child_program program{test_support::start_program(args, options)};
+        ASSERT_GT(program.pid, 0);
+        bool ended = wait_until(WINDOW_WAIT, [&] {
+            watch.take_events(50);
+            return program.has_ended();
+        });
+        if (!ended) {
+            kill(program.pid, SIGTERM);
+            waitpid(program.pid, &program.status, 0);
+        }
+        watch.take_all_events();
+        run_result run = test_support::program_ended(program.status, options);
+        EXPECT_TRUE(ended) << "the run of 30 frames did not end within " << WINDOW_WAIT.count() << " s";
+        EXPECT_TRUE(exited_zero(run)) << run.status << "\n" << run.err;
+        std::vector<x_watch::top_level_map> maps = watch.maps_of(program.pid);
+        EXPECT_EQ(maps.size(), 1u) << watch.describe(maps);
+    }
 }
 
 TEST_F(QuorvelHost, HeadlessRecordWavAndScreenshotTogether) {
