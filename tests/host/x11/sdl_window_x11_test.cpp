@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,6 +124,21 @@ TEST_F(X11Window, FullscreenIsLetterboxedFourThirds) {
     }
     if (expected.x > 1) {
         EXPECT_EQ(pixel_at(rgb, screen.w, expected.x / 2, screen.h / 2), 0xFF000000u);
+    }
+}
+
+// A scale whose window is too large is refused with the window's error line:
+// one that SDL refuses itself, and ones whose pixel counts do not fit in an
+// int and would wrap round to a tiny window.
+TEST_F(X11Window, TooLargeAScaleIsRefused) {
+    for (int scale : {52, 67108864, INT_MAX}) {
+        SCOPED_TRACE(scale);
+        testing::internal::CaptureStderr();
+        int result = host_init("Quorvel window test", scale, 0, 0, nullptr);
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(messages.rfind("error: SDL_CreateWindow: ", 0), 0u) << messages;
+        host_shutdown();
     }
 }
 
