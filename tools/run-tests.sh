@@ -19,7 +19,9 @@ scratch=""
 # stop the others (set -e holds in the trap too).
 cleanup() {
     if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    # Gone before we return, so that a run that follows at once does not
+    # meet a server that is still closing down.
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true; fi
     if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
 }
 trap cleanup EXIT
@@ -57,8 +59,9 @@ start_x_server() {
     done
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-x.XXXXXX")
     # The server picks a free display itself and writes its number once it
-    # takes connections.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    # takes connections. -noreset: the server stays as it is when its last
+    # client leaves, as our checks do before openbox holds a connection.
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
     if ! wait_for "$xvfb_pid" display_written; then
         echo "error: the X server (Xvfb) ended or gave no display within $start_limit s; its messages:" >&2
