@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-libsdl2-dev ffmpeg binutils-m68k-linux-gnu binutils-z80 xvfb xauth openbox xdotool python3"
+libsdl2-dev libx11-dev ffmpeg binutils-m68k-linux-gnu binutils-z80 xvfb xauth openbox x11-utils xdotool python3"
 
 missing=""
 for package in $packages; do

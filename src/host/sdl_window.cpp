@@ -11,6 +11,7 @@
 #include "host/host_internal.h"
 
 constexpr int FRAME_PITCH = HOST_FRAME_WIDTH * 4;  // bytes per texture row
+constexpr int64_t LARGEST_WINDOW_SIDE = 16384;     // SDL refuses wider or taller windows
 constexpr Uint16 SOURCE_FORMAT = AUDIO_S16LSB;
 constexpr Uint8 SOURCE_CHANNELS = 2;
 constexpr Uint16 DEVICE_BUFFER_SAMPLES = 1024;
@@ -117,11 +118,20 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
     fullscreen_flag = fullscreen ? 1 : 0;
     window_trace_count = 0;
     // A fullscreen window is made with the scaled size too: it is the size
-    // that F11 returns to.
-    int w = scale * HOST_FRAME_WIDTH, h = scale * HOST_FRAME_HEIGHT;
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (fullscreen_flag) flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_RESIZABLE;
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // that F11 returns to. Worked out in 64 bits, so that a large scale is
+    // refused instead of wrapping round to some small window.
+    int64_t w = int64_t(scale) * HOST_FRAME_WIDTH, h = int64_t(scale) * HOST_FRAME_HEIGHT;
+    // Made hidden and shown once the renderer exists: a renderer that needs
+    // another kind of window (OpenGL) makes it anew, and a window made visible
+    // would flash up and be replaced at every start.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    if (fullscreen_flag) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = nullptr;
+    if (w <= LARGEST_WINDOW_SIDE && h <= LARGEST_WINDOW_SIDE)
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(w), int(h), flags);
+    else
+        SDL_SetError("a window of %lldx%lld pixels is larger than %lld a side", (long long)w, (long long)h,
+                     (long long)LARGEST_WINDOW_SIDE);
     if (!window) {
         fprintf(stderr, "error: SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;
@@ -138,6 +148,7 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
         fprintf(stderr, "error: SDL renderer: %s\n", SDL_GetError());
         return -1;
     }
+    SDL_ShowWindow(window);
     host_pacing_start();
 
     open_audio();

@@ -20,7 +20,9 @@ target_compile_definitions(test_host PRIVATE CRASH_DEMO_PATH="$<TARGET_FILE:cras
 # Whole runs of quorvel: a window under X closed with Esc, and a headless run
 # with every output file at once. One at a time for the shared screen.
 add_executable(test_host_e2e ${CMAKE_CURRENT_LIST_DIR}/e2e/quorvel_host_e2e_test.cpp)
-target_link_libraries(test_host_e2e PRIVATE GTest::gtest GTest::gtest_main)
+# Its watch of the windows a start maps talks to the X server through Xlib.
+find_package(X11 REQUIRED)
+target_link_libraries(test_host_e2e PRIVATE GTest::gtest GTest::gtest_main X11::X11)
 target_include_directories(test_host_e2e PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(test_host_e2e PRIVATE QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
 add_dependencies(test_host_e2e quorvel)

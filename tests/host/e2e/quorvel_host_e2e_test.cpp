@@ -1,6 +1,7 @@
 // Whole runs of the built program on the minimal ROM set, as a user makes
-// them: a window under X closed with Esc (windowed and fullscreen), and a
-// headless run that records, writes the WAV file and a screenshot at once.
+// them: a window under X closed with Esc (windowed and fullscreen), the
+// windows a start shows, and a headless run that records, writes the WAV
+// file and a screenshot at once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,11 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../host_test_util.h"
+#include "x_root_watch.h"
 
 using namespace host_test;
 
@@ -32,56 +35,133 @@ protected:
     std::string dir = scratch.path();
 };
 
-// Starts quorvel in a window, waits for the window, does what the test asks
-// with it (given the window's id), sends Esc through the X server and returns
-// what the program printed and how it ended.
-run_result run_windowed_until_escape(const std::string& dir, const std::vector<std::string>& extra_args,
-                                     const std::function<void(const std::string&)>& before_escape = nullptr) {
+using std::chrono::seconds;
+using std::chrono::steady_clock;
+
+// How long a run may take to show its window, to follow a key and to end. A
+// loaded machine can be slow; a long wait costs nothing when all goes well.
+constexpr seconds WINDOW_WAIT{60};
+constexpr seconds STATE_WAIT{30};
+
+// Asks until the answer is yes or the time is up, with a short pause between.
+bool wait_until(seconds limit, const std::function<bool()>& ready) {
+    steady_clock::time_point deadline = steady_clock::now() + limit;
+    while (!ready()) {
+        if (steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A started program whose end is noticed without waiting for it.
+struct child_program {
+    pid_t pid;
+    bool ended = false;
+    int status = 0;  // the wait status, once ended
+    bool has_ended() {
+        if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+        return ended;
+    }
+};
+
+// Activates the window and waits until it has the keyboard focus; false when
+// it cannot (a window gone meanwhile answers BadWindow).
+bool focus_window(const std::string& window, const std::string& dir) {
+    if (!exited_zero(run_program({"xdotool", "windowactivate", "--sync", window}, dir))) return false;
+    return wait_until(STATE_WAIT, [&] {
+        run_result focus = run_program({"xdotool", "getwindowfocus"}, dir);
+        return exited_zero(focus) && focus.out == window + "\n";
+    });
+}
+
+// A visible window of the program with the game's title that still answers
+// and takes the focus: the window that stays. Searched again until one is
+// found, the program ends or the time is up; empty then.
+std::string find_and_focus_window(child_program& program, const std::string& dir) {
+    std::string found;
+    wait_until(WINDOW_WAIT, [&] {
+        if (program.has_ended()) return true;
+        run_result search = run_program(
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(program.pid), "--name", TITLE}, dir);
+        std::istringstream ids(search.out);
+        for (std::string id; std::getline(ids, id);) {
+            if (exited_zero(run_program({"xdotool", "getwindowgeometry", id}, dir)) && focus_window(id, dir)) {
+                found = id;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// How a windowed run went: what the program printed and how it ended, and
+// whether Esc reached it and ended it. A run ended any other way (SIGTERM
+// from here when the window or the end never came) did not end by Esc,
+// whatever its exit status.
+struct windowed_run {
+    run_result result;
+    bool escape_sent = false;
+    bool ended_by_escape = false;
+    std::string trouble;  // what went wrong, for the failure message
+};
+
+// Starts quorvel in a window, waits until its window is on the screen with
+// the focus, does what the test asks with it (given the window's id), sends
+// Esc through the X server and waits for the program to end by it.
+windowed_run run_windowed_until_escape(const std::string& dir, const std::vector<std::string>& extra_args,
+                                       const std::function<void(const std::string&)>& before_escape = nullptr) {
     std::vector<std::string> args = {QUORVEL, "--rom-path", MINIMAL_SET};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     run_options options = host_run_options(dir + "/program", {"SDL_AUDIODRIVER=dummy", "VK_WINDOW_TRACE=1"});
-    pid_t program = test_support::start_program(args, options);
-    if (program <= 0) {
-        run_result failed;
-        failed.err = "cannot start quorvel";
-        return failed;
+    windowed_run run;
+    child_program program{test_support::start_program(args, options)};
+    if (program.pid <= 0) {
+        run.trouble = "cannot start quorvel";
+        return run;
     }
-    // Wait for the window, at most 20 s, and not past the program's end.
-    std::string window;
-    for (int tries = 0; tries < 200 && window.empty(); tries++) {
-        int status = 0;
-        if (waitpid(program, &status, WNOHANG) == program) return test_support::program_ended(status, options);
-        run_result found = run_program({"xdotool", "search", "--name", TITLE}, dir);
-        if (exited_zero(found)) window = found.out.substr(0, found.out.find('\n'));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    bool sent = false;
-    if (!window.empty()) {
-        // Give the program a few frames on screen, then Esc.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string window = find_and_focus_window(program, dir);
+    if (window.empty()) {
+        run.trouble = program.has_ended() ? "the program ended before its window took the focus"
+                                          : "no window of the program took the focus within " +
+                                                std::to_string(WINDOW_WAIT.count()) + " s";
+    } else {
         if (before_escape) before_escape(window);
-        sent = exited_zero(run_program({"xdotool", "windowactivate", "--sync", window, "key", "Escape"}, dir));
+        run.escape_sent = focus_window(window, dir) && exited_zero(run_program({"xdotool", "key", "Escape"}, dir));
+        if (!run.escape_sent)
+            run.trouble = "Esc could not be sent to window " + window + " with the focus";
+        else if (!wait_until(STATE_WAIT, [&] { return program.has_ended(); }))
+            run.trouble = "the program was still running " + std::to_string(STATE_WAIT.count()) + " s after Esc";
+        else
+            run.ended_by_escape = true;
     }
-    if (!sent) kill(program, SIGTERM);  // no way to reach the window: end it so the test fails
-    return test_support::finish_program(program, options);
+    if (!program.has_ended()) {
+        kill(program.pid, SIGTERM);
+        run.trouble += "; ended by SIGTERM";
+        waitpid(program.pid, &program.status, 0);
+    }
+    run.result = test_support::program_ended(program.status, options);
+    return run;
 }
 
 TEST_F(QuorvelHost, WindowedRunEndsWithEscape) {
     if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
     if (run_program({"xdotool", "version"}, dir).status != 0) GTEST_SKIP() << "xdotool is not installed";
 
-    run_result window = run_windowed_until_escape(dir, {"--scale", "2"});
-    EXPECT_TRUE(exited_zero(window)) << window.status << "\n" << window.err;
-    EXPECT_NE(window.err.find("[quorvel] bwbrawl3: "), std::string::npos) << window.err;
-    EXPECT_NE(window.err.find("[window] output 640x448 dst 0,0 640x448 fullscreen=0\n"), std::string::npos)
-        << window.err;
+    windowed_run window = run_windowed_until_escape(dir, {"--scale", "2"});
+    EXPECT_TRUE(window.ended_by_escape) << window.trouble << "\n" << window.result.err;
+    EXPECT_TRUE(exited_zero(window.result)) << window.result.status << "\n" << window.result.err;
+    EXPECT_NE(window.result.err.find("[quorvel] bwbrawl3: "), std::string::npos) << window.result.err;
+    EXPECT_NE(window.result.err.find("[window] output 640x448 dst 0,0 640x448 fullscreen=0\n"), std::string::npos)
+        << window.result.err;
 
     run_result geometry = run_program({"xdotool", "getdisplaygeometry"}, dir);
     ASSERT_TRUE(exited_zero(geometry));
     int w = 0, h = 0;
     ASSERT_EQ(sscanf(geometry.out.c_str(), "%d %d", &w, &h), 2);
-    run_result fullscreen = run_windowed_until_escape(dir, {"--fullscreen"});
-    EXPECT_TRUE(exited_zero(fullscreen)) << fullscreen.status << "\n" << fullscreen.err;
+    windowed_run fullscreen = run_windowed_until_escape(dir, {"--fullscreen"});
+    EXPECT_TRUE(fullscreen.ended_by_escape) << fullscreen.trouble << "\n" << fullscreen.result.err;
+    EXPECT_TRUE(exited_zero(fullscreen.result)) << fullscreen.result.status << "\n" << fullscreen.result.err;
     int dw = h * 4 / 3, dh = h;
     if (dw > w) {
         dw = w;
@@ -90,7 +170,7 @@ TEST_F(QuorvelHost, WindowedRunEndsWithEscape) {
     std::string trace = "[window] output " + std::to_string(w) + "x" + std::to_string(h) + " dst " +
                         std::to_string((w - dw) / 2) + "," + std::to_string((h - dh) / 2) + " " + std::to_string(dw) +
                         "x" + std::to_string(dh) + " fullscreen=1\n";
-    EXPECT_NE(fullscreen.err.find(trace), std::string::npos) << fullscreen.err;
+    EXPECT_NE(fullscreen.result.err.find(trace), std::string::npos) << fullscreen.result.err;
 }
 
 // F11 after --fullscreen gives a window of the scaled size.
@@ -99,16 +179,50 @@ TEST_F(QuorvelHost, LeavingFullscreenGivesTheScaledWindow) {
     if (run_program({"xdotool", "version"}, dir).status != 0) GTEST_SKIP() << "xdotool is not installed";
 
     std::string geometry;
-    run_result run = run_windowed_until_escape(dir, {"--fullscreen", "--scale", "2"}, [&](const std::string& window) {
-        run_program({"xdotool", "windowactivate", "--sync", window, "key", "F11"}, dir);
-        // The window manager needs a moment to give the window its size back.
-        for (int tries = 0; tries < 30 && geometry.find("640x448") == std::string::npos; tries++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool f11_sent = false;
+    windowed_run run = run_windowed_until_escape(dir, {"--fullscreen", "--scale", "2"}, [&](const std::string& window) {
+        f11_sent = exited_zero(run_program({"xdotool", "key", "F11"}, dir));
+        // The window manager gives the window its size back in its own time.
+        wait_until(STATE_WAIT, [&] {
             geometry = run_program({"xdotool", "getwindowgeometry", window}, dir).out;
-        }
+            return geometry.find("Geometry: 640x448\n") != std::string::npos;
+        });
     });
-    EXPECT_TRUE(exited_zero(run)) << run.status << "\n" << run.err;
-    EXPECT_NE(geometry.find("Geometry: 640x448"), std::string::npos) << geometry;
+    EXPECT_TRUE(f11_sent);
+    EXPECT_NE(geometry.find("Geometry: 640x448\n"), std::string::npos) << geometry;
+    EXPECT_TRUE(run.ended_by_escape) << run.trouble << "\n" << run.result.err;
+    EXPECT_TRUE(exited_zero(run.result)) << run.result.status << "\n" << run.result.err;
+}
+
+// A start shows one window, made once as it stays: none that flashes up and
+// is replaced by another, in a window or fullscreen.
+TEST_F(QuorvelHost, EveryStartMapsOneWindow) {
+    if (!getenv("DISPLAY") || !*getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY unset)";
+
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--scale", "2"}, {"--fullscreen"}}) {
+        SCOPED_TRACE(mode[0]);
+        x_watch::root_watch watch;
+        ASSERT_TRUE(watch.ready()) << "cannot open the display " << getenv("DISPLAY");
+        std::vector<std::string> args = {QUORVEL, "--rom-path", MINIMAL_SET, "--frames", "30"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        run_options options = host_run_options(dir + "/program", {"SDL_AUDIODRIVER=dummy"});
+        child_program program{test_support::start_program(args, options)};
+        ASSERT_GT(program.pid, 0);
+        bool ended = wait_until(WINDOW_WAIT, [&] {
+            watch.take_events(50);
+            return program.has_ended();
+        });
+        if (!ended) {
+            kill(program.pid, SIGTERM);
+            waitpid(program.pid, &program.status, 0);
+        }
+        watch.take_all_events();
+        run_result run = test_support::program_ended(program.status, options);
+        EXPECT_TRUE(ended) << "the run of 30 frames did not end within " << WINDOW_WAIT.count() << " s";
+        EXPECT_TRUE(exited_zero(run)) << run.status << "\n" << run.err;
+        std::vector<x_watch::top_level_map> maps = watch.maps_of(program.pid);
+        EXPECT_EQ(maps.size(), 1u) << watch.describe(maps);
+    }
 }
 
 TEST_F(QuorvelHost, HeadlessRecordWavAndScreenshotTogether) {

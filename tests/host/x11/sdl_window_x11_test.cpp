@@ -1,11 +1,18 @@
 // The window on a real X server (the test script starts Xvfb): the picture
 // must arrive on the screen, stretched in a window and letterboxed 4:3 in
-// fullscreen. The screen is read back with ffmpeg's x11grab.
+// fullscreen. The screen is read back with ffmpeg's x11grab. The window
+// manager and the server work in their own time: each test presents frames
+// until the state it needs is there, within a generous deadline.
 #include <SDL.h>
 #include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool) would break its headers.
+#include <SDL_syswm.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +25,9 @@ using namespace host_test;
 namespace {
 
 constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+// How long the window manager and the server may take to follow a change. A
+// loaded machine can be slow; a long wait costs nothing when all goes well.
+constexpr std::chrono::seconds STATE_WAIT{30};
 
 class X11Window : public ::testing::Test {
 protected:
@@ -43,6 +53,7 @@ protected:
         std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, 0) << messages;
         started = result == 0;
+        EXPECT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
         return messages;
     }
     std::string present(int frames) {
@@ -50,34 +61,84 @@ protected:
         for (int i = 0; i < frames; i++) EXPECT_TRUE(host_frame(frame, inputs));
         return testing::internal::GetCapturedStderr();
     }
-    // The screen's RGB pixels of a rectangle.
-    std::vector<uint8_t> grab(int x, int y, int w, int h) {
+    // Presents frames, the record cleared before each, until ready() holds
+    // after one; false when the time is up first.
+    bool present_until(const std::function<bool()>& ready) {
+        auto deadline = std::chrono::steady_clock::now() + STATE_WAIT;
+        do {
+            memset(inputs, 0, sizeof inputs);
+            if (!host_frame(frame, inputs)) quit_asked = true;
+            if (ready()) return true;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+    // The whole screen's RGB pixels.
+    std::vector<uint8_t> grab_screen() {
         std::string out = dir + "/grab.rgb";
-        std::string input = std::string(getenv("DISPLAY")) + "+" + std::to_string(x) + "," + std::to_string(y);
+        std::remove(out.c_str());  // a failed grab must not leave an older picture to read
         run_result r = run_program({"ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-                                    std::to_string(w) + "x" + std::to_string(h), "-i", input, "-frames:v", "1", "-f",
-                                    "rawvideo", "-pix_fmt", "rgb24", "-y", out},
+                                    std::to_string(screen.w) + "x" + std::to_string(screen.h), "-i", getenv("DISPLAY"),
+                                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-y", out},
                                    dir);
         EXPECT_TRUE(exited_zero(r)) << r.err;
         return read_file(out);
     }
-    static uint32_t pixel_at(const std::vector<uint8_t>& rgb, int w, int x, int y) {
-        size_t i = (size_t(y) * w + x) * 3;
-        if (i + 2 >= rgb.size()) return 0;
-        return 0xFF000000u | uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+    uint32_t pixel_at(int x, int y) const {
+        size_t i = (size_t(y) * screen.w + x) * 3;
+        if (x < 0 || y < 0 || x >= screen.w || i + 2 >= shown.size()) return 0;
+        return 0xFF000000u | uint32_t(shown[i]) << 16 | uint32_t(shown[i + 1]) << 8 | shown[i + 2];
     }
-    void expect_quadrants(const std::vector<uint8_t>& rgb, int stride, int x0, int y0, int w, int h) {
-        EXPECT_EQ(pixel_at(rgb, stride, x0 + w / 4, y0 + h / 4), RED);
-        EXPECT_EQ(pixel_at(rgb, stride, x0 + 3 * w / 4, y0 + h / 4), GREEN);
-        EXPECT_EQ(pixel_at(rgb, stride, x0 + w / 4, y0 + 3 * h / 4), BLUE);
-        EXPECT_EQ(pixel_at(rgb, stride, x0 + 3 * w / 4, y0 + 3 * h / 4), WHITE);
-        // The corners too: the picture reaches the rectangle's edges.
-        EXPECT_EQ(pixel_at(rgb, stride, x0 + 1, y0 + 1), RED);
-        EXPECT_EQ(pixel_at(rgb, stride, x0 + w - 2, y0 + h - 2), WHITE);
+    // Where the screen last grabbed differs from the picture stretched over
+    // the rectangle (screen coordinates); empty when it is all there.
+    std::string picture_faults(const SDL_Rect& r) const {
+        struct sample {
+            int x, y;
+            uint32_t colour;
+        };
+        const sample samples[] = {
+            // Quadrants: red, green / blue, white.
+            {r.w / 4, r.h / 4, RED}, {3 * r.w / 4, r.h / 4, GREEN}, {r.w / 4, 3 * r.h / 4, BLUE},
+            {3 * r.w / 4, 3 * r.h / 4, WHITE},
+            // The corners: the picture reaches the rectangle's edges.
+            {1, 1, RED}, {r.w - 2, r.h - 2, WHITE},
+            // Either side of the middle: stretched over this rectangle, not
+            // over one of another size.
+            {r.w / 2 - 3, r.h / 4, RED}, {r.w / 2 + 2, r.h / 4, GREEN}, {r.w / 4, r.h / 2 - 3, RED},
+            {r.w / 4, r.h / 2 + 2, BLUE}};
+        std::string faults;
+        for (const sample& s : samples) {
+            uint32_t seen = pixel_at(r.x + s.x, r.y + s.y);
+            if (seen == s.colour) continue;
+            char line[96];
+            snprintf(line, sizeof line, "at %d,%d: %08X, not %08X\n", r.x + s.x, r.y + s.y, seen, s.colour);
+            faults += line;
+        }
+        return faults;
+    }
+    // Presents frames until the screen shows the picture in the rectangle
+    // that place() gives; what still differs when the time is up.
+    std::string wait_for_picture(const std::function<SDL_Rect()>& place) {
+        std::string faults;
+        present_until([&] {
+            shown = grab_screen();
+            faults = picture_faults(place());
+            return faults.empty();
+        });
+        return faults;
+    }
+    // The window's place on the screen as SDL knows it now.
+    static SDL_Rect window_place() {
+        SDL_Rect r = {};
+        SDL_GetWindowPosition(host_sdl_window(), &r.x, &r.y);
+        SDL_GetWindowSize(host_sdl_window(), &r.w, &r.h);
+        return r;
     }
     temp_dir scratch{"quorvel-host"};
     std::string dir = scratch.path();
     bool started = false;
+    bool quit_asked = false;     // a frame returned false: the user asked to quit
+    SDL_Rect screen = {};        // the display's bounds, once started
+    std::vector<uint8_t> shown;  // the screen as last grabbed
     uint32_t frame[HOST_FRAME_PIXELS];
     uint8_t inputs[10] = {};
 };
@@ -87,42 +148,49 @@ TEST_F(X11Window, ScaledWindowShowsThePictureAndStretchesWhenResized) {
     EXPECT_TRUE(host_frame(nullptr, inputs));  // frame 0: nothing presented, no trace
     std::string trace = present(6);
     EXPECT_EQ(trace, "[window] output 640x448 dst 0,0 640x448 fullscreen=0\n");
-    SDL_Window* window = host_sdl_window();
-    int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window, &x, &y);
-    SDL_GetWindowSize(window, &w, &h);
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 448);
-    expect_quadrants(grab(x, y, w, h), w, 0, 0, w, h);
+    SDL_Rect place = window_place();
+    ASSERT_EQ(place.w, 640);
+    ASSERT_EQ(place.h, 448);
+    EXPECT_EQ(wait_for_picture(window_place), "");
 
     // Any shape the user gives the window: the picture fills it.
-    SDL_SetWindowSize(window, 500, 300);
-    present(6);
-    SDL_GetWindowPosition(window, &x, &y);
-    SDL_GetWindowSize(window, &w, &h);
-    ASSERT_EQ(w, 500);
-    ASSERT_EQ(h, 300);
-    expect_quadrants(grab(x, y, w, h), w, 0, 0, w, h);
+    SDL_SetWindowSize(host_sdl_window(), 500, 300);
+    EXPECT_EQ(wait_for_picture([] { return SDL_Rect{window_place().x, window_place().y, 500, 300}; }), "");
+    place = window_place();
+    EXPECT_EQ(place.w, 500);
+    EXPECT_EQ(place.h, 300);
 }
 
 TEST_F(X11Window, FullscreenIsLetterboxedFourThirds) {
     start(1, 1);
-    SDL_Rect screen;
-    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
     std::string trace = present(8);
     SDL_Rect expected = host_letterbox_rect(screen.w, screen.h, 1);
     char line[128];
     snprintf(line, sizeof line, "[window] output %dx%d dst %d,%d %dx%d fullscreen=1\n", screen.w, screen.h, expected.x,
              expected.y, expected.w, expected.h);
     EXPECT_EQ(trace, line);
-    std::vector<uint8_t> rgb = grab(0, 0, screen.w, screen.h);
-    expect_quadrants(rgb, screen.w, expected.x, expected.y, expected.w, expected.h);
+    EXPECT_EQ(wait_for_picture([&] { return expected; }), "");
     // Black bars outside the 4:3 rectangle.
     if (expected.y > 1) {
-        EXPECT_EQ(pixel_at(rgb, screen.w, screen.w / 2, expected.y / 2), 0xFF000000u);
+        EXPECT_EQ(pixel_at(screen.w / 2, expected.y / 2), 0xFF000000u);
     }
     if (expected.x > 1) {
-        EXPECT_EQ(pixel_at(rgb, screen.w, expected.x / 2, screen.h / 2), 0xFF000000u);
+        EXPECT_EQ(pixel_at(expected.x / 2, screen.h / 2), 0xFF000000u);
+    }
+}
+
+// A scale whose window is too large is refused with the window's error line:
+// one that SDL refuses itself, and ones whose pixel counts do not fit in an
+// int and would wrap round to a tiny window.
+TEST_F(X11Window, TooLargeAScaleIsRefused) {
+    for (int scale : {52, 67108864, INT_MAX}) {
+        SCOPED_TRACE(scale);
+        testing::internal::CaptureStderr();
+        int result = host_init("Quorvel window test", scale, 0, 0, nullptr);
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(messages.rfind("error: SDL_CreateWindow: ", 0), 0u) << messages;
+        host_shutdown();
     }
 }
 
@@ -150,10 +218,14 @@ TEST_F(X11Window, F11SwitchesBetweenWindowAndFullscreen) {
         present(4);
         EXPECT_EQ(host_sdl_fullscreen_flag(), 0);
         EXPECT_EQ(SDL_GetWindowFlags(host_sdl_window()) & SDL_WINDOW_FULLSCREEN, 0u);
-        int w = 0, h = 0;
-        SDL_GetWindowSize(host_sdl_window(), &w, &h);
-        EXPECT_EQ(w, c.scale * 320);
-        EXPECT_EQ(h, c.scale * 224);
+        // The window manager gives the window its size back in its own time.
+        SDL_Rect place = {};
+        present_until([&] {
+            place = window_place();
+            return place.w == c.scale * 320 && place.h == c.scale * 224;
+        });
+        EXPECT_EQ(place.w, c.scale * 320);
+        EXPECT_EQ(place.h, c.scale * 224);
         host_shutdown();
         started = false;
     }
@@ -164,12 +236,17 @@ TEST_F(X11Window, KeyboardFillsTheRecordAndEscapeQuits) {
     if (run_program({"xdotool", "version"}, dir).status != 0) GTEST_SKIP() << "xdotool is not installed";
     start(1, 0);
     present(3);
-    run_result found = run_program({"xdotool", "search", "--sync", "--name", "Quorvel window test"}, dir);
-    ASSERT_TRUE(exited_zero(found)) << found.err;
-    std::string window_id = found.out.substr(0, found.out.find('\n'));
+    // The program's own window, by its id: a search by title could find
+    // another window of the same name.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(host_sdl_window(), &info)) << SDL_GetError();
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    std::string window_id = std::to_string(info.info.x11.window);
     run_result focus = run_program({"xdotool", "windowactivate", "--sync", window_id}, dir);
     ASSERT_TRUE(exited_zero(focus)) << focus.err;
-    present(3);
+    ASSERT_TRUE(present_until([] { return SDL_GetKeyboardFocus() == host_sdl_window(); }))
+        << "the window never had the keyboard focus";
 
     struct key_case {
         const char* key;
@@ -180,28 +257,15 @@ TEST_F(X11Window, KeyboardFillsTheRecordAndEscapeQuits) {
     for (const key_case& c : cases) {
         SCOPED_TRACE(c.key);
         ASSERT_TRUE(exited_zero(run_program({"xdotool", "keydown", c.key}, dir)));
-        bool seen = false;
-        for (int i = 0; i < 30 && !seen; i++) {
-            memset(inputs, 0, sizeof inputs);
-            EXPECT_TRUE(host_frame(frame, inputs));
-            seen = inputs[c.byte] == c.value;
-        }
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(present_until([&] { return inputs[c.byte] == c.value; }));
         for (int byte = 0; byte < 10; byte++) EXPECT_EQ(inputs[byte], byte == c.byte ? c.value : 0) << byte;
         ASSERT_TRUE(exited_zero(run_program({"xdotool", "keyup", c.key}, dir)));
-        bool released = false;
-        for (int i = 0; i < 30 && !released; i++) {
-            memset(inputs, 0, sizeof inputs);
-            EXPECT_TRUE(host_frame(frame, inputs));
-            released = inputs[c.byte] == 0;
-        }
-        EXPECT_TRUE(released);
+        EXPECT_TRUE(present_until([&] { return inputs[c.byte] == 0; }));
     }
+    EXPECT_FALSE(quit_asked);
 
     ASSERT_TRUE(exited_zero(run_program({"xdotool", "key", "Escape"}, dir)));
-    bool quit = false;
-    for (int i = 0; i < 30 && !quit; i++) quit = !host_frame(frame, inputs);
-    EXPECT_TRUE(quit);
+    EXPECT_TRUE(present_until([&] { return quit_asked; }));
 }
 
 }  // namespace
