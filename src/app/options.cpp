@@ -7,6 +7,7 @@
 
 #include "app/app_internal.h"
 #include "common/saturating_decimal.h"
+#include "host/host.h"
 
 // One format string, so the whole text goes out in one write.
 static const char USAGE_TEXT[] =
@@ -33,8 +34,7 @@ static const int SMALLEST_SCALE = 1;  // a smaller one would make a window witho
 // large"); the picture is wider than tall, so 16384 / 320 = 51 is the largest
 // scale whose window can be made. A larger one is refused here, before any
 // size is multiplied out.
-static const int SDL_WINDOW_SIZE_MAX = 16384;
-static const int LARGEST_SCALE = SDL_WINDOW_SIZE_MAX / SCREEN_WIDTH;
+static const int LARGEST_SCALE = HOST_WINDOW_SIDE_MAX / SCREEN_WIDTH;
 static const int32_t NO_FRAME_LIMIT = -1;
 
 // --- numbers ---

@@ -9,6 +9,9 @@
 // The recording, when a path is given, starts with the first host_frame:
 // ffmpeg replaces its output file at once, so it comes after every step of
 // start-up that can still fail.
+// SDL makes no window wider or taller than this; host_init refuses a scale
+// whose window would be.
+constexpr int HOST_WINDOW_SIDE_MAX = 16384;
 int host_init(const char* title, int scale, int fullscreen, int headless, const char* record_path);
 bool host_frame(const uint32_t* frame, uint8_t* inputs);
 void host_output_audio(const int16_t (*frames)[2], size_t count);

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host.h"
 #include "host/host_internal.h"
 
 constexpr int FRAME_PITCH = HOST_FRAME_WIDTH * 4;  // bytes per texture row
-constexpr int64_t LARGEST_WINDOW_SIDE = 16384;     // SDL refuses wider or taller windows
 constexpr Uint16 SOURCE_FORMAT = AUDIO_S16LSB;
 constexpr Uint8 SOURCE_CHANNELS = 2;
 constexpr Uint16 DEVICE_BUFFER_SAMPLES = 1024;
@@ -127,11 +127,11 @@ int host_sdl_init(const char* title, int scale, int fullscreen) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     if (fullscreen_flag) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = nullptr;
-    if (w <= LARGEST_WINDOW_SIDE && h <= LARGEST_WINDOW_SIDE)
+    if (w <= HOST_WINDOW_SIDE_MAX && h <= HOST_WINDOW_SIDE_MAX)
         window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(w), int(h), flags);
     else
         SDL_SetError("a window of %lldx%lld pixels is larger than %lld a side", (long long)w, (long long)h,
-                     (long long)LARGEST_WINDOW_SIDE);
+                     (long long)HOST_WINDOW_SIDE_MAX);
     if (!window) {
         fprintf(stderr, "error: SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;
