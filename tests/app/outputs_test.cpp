@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app_test_support.h"
@@ -294,13 +293,10 @@ TEST(Outputs, SignalEndsAHeadlessRunLikeAQuit) {
         ASSERT_GT(child, 0);
         // Some frames' worth of sound first, however slowly a loaded machine
         // gets there.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(RUN_TIME_LIMIT_SECONDS);
-        bool sound_written = false;
-        while (!sound_written && std::chrono::steady_clock::now() < deadline) {
+        bool sound_written = test_support::wait_until(std::chrono::seconds(RUN_TIME_LIMIT_SECONDS), [&] {
             std::error_code ignored;
-            sound_written = std::filesystem::file_size(wav, ignored) > 100000 && !ignored;
-            if (!sound_written) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return std::filesystem::file_size(wav, ignored) > 100000 && !ignored;
+        });
         kill(child, signal_number);
         run_result run = test_support::finish_program(child, options);
         ASSERT_TRUE(sound_written) << "no sound written within " << RUN_TIME_LIMIT_SECONDS << " s\n" << run.err;

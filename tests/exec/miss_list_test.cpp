@@ -148,11 +148,10 @@ TEST_F(MissListTest, MergeWaitsForTheMergeOfAnotherRun) {
         finished = true;
     });
     bool waited = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!finished && !waited && std::chrono::steady_clock::now() < deadline) {
+    test_support::wait_until(std::chrono::seconds(60), [&] {
         waited = lock_is_waited_for(folder_info.st_ino);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return finished || waited;
+    });
     // The first run's merge, as the program writes it.
     dir.write("first-run.txt", "000400\n00F000\n");
     std::filesystem::rename(dir.file("first-run.txt"), path);

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/host.h"
 #include "host/host_internal.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -235,14 +235,9 @@ protected:
     // Lets SDL's audio thread play until fewer than `limit` bytes are queued,
     // for as long as a loaded machine may need; false if it never gets there.
     static bool played_down_to_below(Uint32 limit) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(QUEUE_DRAIN_DEADLINE_SECONDS);
-        while (SDL_GetQueuedAudioSize(host_audio_device) >= limit) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return test_support::wait_until(std::chrono::seconds(30),
+                                        [&] { return SDL_GetQueuedAudioSize(host_audio_device) < limit; });
     }
-    static constexpr int QUEUE_DRAIN_DEADLINE_SECONDS = 30;
 };
 
 // Holds SDL's audio thread off the queue while it lives (the device lock is

@@ -9,16 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -71,6 +74,21 @@ inline std::string read_text(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// --- waiting ---
+
+// Asks until the answer is yes or the time is up, with a short pause between;
+// false when the time ran out. Tests wait for the event itself this way, with
+// a limit generous enough for a loaded machine, never for a fixed time.
+inline bool wait_until(std::chrono::seconds limit, const std::function<bool()>& ready,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(10)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
 }
 
 // --- programs ---

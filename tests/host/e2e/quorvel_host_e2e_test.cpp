@@ -11,7 +11,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../host_test_util.h"
@@ -36,21 +35,15 @@ protected:
 };
 
 using std::chrono::seconds;
-using std::chrono::steady_clock;
 
 // How long a run may take to show its window, to follow a key and to end. A
 // loaded machine can be slow; a long wait costs nothing when all goes well.
 constexpr seconds WINDOW_WAIT{60};
 constexpr seconds STATE_WAIT{30};
 
-// Asks until the answer is yes or the time is up, with a short pause between.
+// Each question asked here runs a program: a pause of 50 ms between them.
 bool wait_until(seconds limit, const std::function<bool()>& ready) {
-    steady_clock::time_point deadline = steady_clock::now() + limit;
-    while (!ready()) {
-        if (steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return test_support::wait_until(limit, ready, std::chrono::milliseconds(50));
 }
 
 // A started program whose end is noticed without waiting for it.
